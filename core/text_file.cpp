@@ -1,0 +1,82 @@
+#include "core/text_file.h"
+
+#include <cstdio>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const trimSet = " \t\n\r";
+
+}  // namespace
+
+bool fileExists(const char* path)
+{
+    std::ifstream file(path);
+    return file.good();
+}
+
+char* readFile(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return nullptr;
+
+    // A folder opens for reading on Linux but has no length worth trusting: treat it, and
+    // anything else that is not a plain file, as unreadable.
+    struct stat info;
+    long length = -1;
+    if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    if (length < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        std::fclose(file);
+        return nullptr;
+    }
+
+    char* text = new char[static_cast<size_t>(length) + 1];
+    size_t got = length > 0 ? std::fread(text, 1, static_cast<size_t>(length), file) : 0;
+    text[got] = '\0';
+    std::fclose(file);
+    return text;
+}
+
+void writeFile(const char* path, const char* text)
+{
+    std::FILE* file = std::fopen(path, "w");
+    if (!file)
+        return;
+    std::fputs(text, file);
+    std::fclose(file);
+}
+
+std::vector<std::string> split(std::string text, char delimiter)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (size_t at = text.find(delimiter); at != std::string::npos; at = text.find(delimiter, start)) {
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+    pieces.push_back(text.substr(start));
+    return pieces;
+}
+
+std::string rtrim(std::string text)
+{
+    size_t last = text.find_last_not_of(trimSet);
+    text.erase(last == std::string::npos ? 0 : last + 1);
+    return text;
+}
+
+std::string ltrim(std::string text)
+{
+    size_t first = text.find_first_not_of(trimSet);
+    text.erase(0, first == std::string::npos ? text.size() : first);
+    return text;
+}
+
+std::string trim(std::string text)
+{
+    return ltrim(rtrim(std::move(text)));
+}

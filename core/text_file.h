@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Every text data file (maps, tilesets, characters, fonts, shaders) is read through these, and
+// the one file the game ever writes, a map, is written through them.
+//
+// The line grammar the line-based files share: the whole text is split on '\n', each line is
+// trimmed of space, tab, LF and CR at both ends (so CR LF files read like LF files) and split
+// on ':' into pieces; the first piece is the key.
+
+// True when the file can be opened for reading.
+bool fileExists(const char* path);
+
+// The whole file as a new NUL-terminated array, bytes as stored; the caller owns it and frees
+// it with delete[]. Null when the file cannot be opened.
+char* readFile(const char* path);
+
+// Replaces the file with the NUL-terminated text, in text mode; silently does nothing when the
+// file cannot be opened (its folder missing, no permission).
+void writeFile(const char* path, const char* text);
+
+// The pieces between delimiters: always one more piece than there are delimiters, empty
+// pieces kept.
+std::vector<std::string> split(std::string text, char delimiter);
+
+// Remove space, tab, LF and CR (and only those) at the end, the start, or both ends.
+std::string rtrim(std::string text);
+std::string ltrim(std::string text);
+std::string trim(std::string text);

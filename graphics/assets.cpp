@@ -1,0 +1,3 @@
+#include "graphics/assets.h"
+
+Assets assets;

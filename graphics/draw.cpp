@@ -1,0 +1,3 @@
+#include "graphics/draw.h"
+
+uint32_t imageDrawCount = 0;

@@ -1,0 +1,3 @@
+#include "graphics/renderer.h"
+
+Renderer renderer;

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder until the texture cache lands.
+class TexturePreloader final {};

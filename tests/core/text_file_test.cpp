@@ -1,0 +1,119 @@
+#include "core/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Pieces = std::vector<std::string>;
+
+// A file in the test's own folder, removed when the test ends.
+struct TempFile {
+    std::string path;
+    explicit TempFile(const std::string& name) : path(testing::TempDir() + name) {}
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+void writeBytes(const std::string& path, const std::string& bytes)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::unique_ptr<char[]> text(readFile(path.c_str()));
+    return text ? std::string(text.get()) : std::string("<null>");
+}
+
+// The lines of a file as every line-based reader sees them.
+std::vector<Pieces> grammar(const std::string& text)
+{
+    std::vector<Pieces> lines;
+    for (const std::string& line : split(text, '\n'))
+        lines.push_back(split(trim(line), ':'));
+    return lines;
+}
+
+TEST(Split, KeepsEveryPiece)
+{
+    struct Case {
+        std::string text;
+        char delimiter;
+        Pieces pieces;
+    };
+    const Case cases[] = {
+        {"", '\n', {""}},
+        {"one line\n", '\n', {"one line", ""}},
+        {"a\n\nb", '\n', {"a", "", "b"}},
+        {"no delimiter", ':', {"no delimiter"}},
+        {":lead", ':', {"", "lead"}},
+        {"key", ':', {"key"}},
+        {"key:", ':', {"key", ""}},
+        {":", ':', {"", ""}},
+        {"tile:1:2::3", ':', {"tile", "1", "2", "", "3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(split(c.text, c.delimiter), c.pieces) << '"' << c.text << '"';
+}
+
+TEST(Trim, RemovesOnlySpaceTabLineFeedAndCarriageReturn)
+{
+    struct Case {
+        std::string text, trimmed, left, right;
+    };
+    const Case cases[] = {
+        {" \t size:large \r\n", "size:large", "size:large \r\n", " \t size:large"},
+        {" \t\r\n", "", "", ""},
+        {"", "", "", ""},
+        {"a  b", "a  b", "a  b", "a  b"},
+        {"\vkey\f", "\vkey\f", "\vkey\f", "\vkey\f"},
+        {" \vkey\f ", "\vkey\f", "\vkey\f ", " \vkey\f"},
+        {"\xa0key", "\xa0key", "\xa0key", "\xa0key"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trim(c.text), c.trimmed) << '"' << c.text << '"';
+        EXPECT_EQ(ltrim(c.text), c.left) << '"' << c.text << '"';
+        EXPECT_EQ(rtrim(c.text), c.right) << '"' << c.text << '"';
+    }
+}
+
+TEST(ReadFile, GivesTheBytesAsStoredOrNull)
+{
+    TempFile crlf("crlf.txt"), lf("lf.txt"), empty("empty.txt"), nul("nul.txt");
+    writeBytes(crlf.path, "font:a:b\r\nsize:large:12\r\n");
+    writeBytes(lf.path, "font:a:b\nsize:large:12\n");
+    writeBytes(empty.path, "");
+    writeBytes(nul.path, std::string("before\0after", 12));
+
+    EXPECT_EQ(readWhole(crlf.path), "font:a:b\r\nsize:large:12\r\n");
+    EXPECT_EQ(grammar(readWhole(crlf.path)), grammar(readWhole(lf.path)));
+    EXPECT_EQ(readWhole(empty.path), "");
+    EXPECT_EQ(readWhole(nul.path), "before");
+    EXPECT_EQ(readFile((testing::TempDir() + "missing.txt").c_str()), nullptr);
+    EXPECT_EQ(readFile(testing::TempDir().c_str()), nullptr) << "a folder is not a readable file";
+}
+
+TEST(WriteFile, RoundTripsAndFailsSilently)
+{
+    TempFile file("written.txt");
+    writeFile(file.path.c_str(), "first\nsecond\n");
+    EXPECT_TRUE(fileExists(file.path.c_str()));
+    EXPECT_EQ(readWhole(file.path), "first\nsecond\n");
+
+    writeFile(file.path.c_str(), "shorter\n");
+    EXPECT_EQ(readWhole(file.path), "shorter\n");
+
+    const std::string orphan = testing::TempDir() + "no-such-folder/map.txt";
+    EXPECT_FALSE(fileExists(orphan.c_str()));
+    writeFile(orphan.c_str(), "lost\n");
+    EXPECT_FALSE(fileExists(orphan.c_str()));
+}
+
+}  // namespace

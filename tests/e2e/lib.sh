@@ -1,0 +1,74 @@
+# Helpers for the end-to-end tests: start the real game in a prepared data tree under the X
+# server the test command started, find its window, send real key events, look at it, close it.
+# Each test sources this file with BUILD_DIR set and calls the functions below.
+set -u
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# A fresh copy of the built data tree in a temporary working directory: WORK.
+prepare_tree() {
+  WORK=$(mktemp -d)
+  cp -r "$BUILD_DIR/data" "$WORK/data"
+  trap 'stop_game; rm -rf "$WORK"' EXIT
+}
+
+# Starts the game in WORK, its output kept in WORK/out.txt; GAME_PID.
+start_game() {
+  (cd "$WORK" && exec "$BUILD_DIR/veskarin" >"$WORK/out.txt" 2>&1) &
+  GAME_PID=$!
+}
+
+# Waits up to $1 seconds (default 10) for the window titled Veskarin: WINDOW.
+wait_window() {
+  local limit=${1:-10} i
+  for ((i = 0; i < limit * 10; i++)); do
+    WINDOW=$(xdotool search --name '^Veskarin$' 2>/dev/null | head -n 1)
+    [ -n "$WINDOW" ] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before showing its window"
+    sleep 0.1
+  done
+  fail "no window titled Veskarin within $limit s"
+}
+
+# Waits up to $1 seconds for the game to end; its exit code in GAME_RC.
+wait_exit() {
+  local limit=$1 i
+  for ((i = 0; i < limit * 20; i++)); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      wait "$GAME_PID"
+      GAME_RC=$?
+      GAME_PID=
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the game did not end within $limit s"
+}
+
+stop_game() {
+  if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
+  fi
+  GAME_PID=
+}
+
+close_window() { "$BUILD_DIR/tests/e2e/close_window" "$WINDOW"; }
+
+# Holds a key for $2 seconds (default 0.15): real XTEST events, as a keyboard gives them.
+hold_key() {
+  xdotool keydown "$1"
+  sleep "${2:-0.15}"
+  xdotool keyup "$1"
+}
+
+# A screenshot of the game's window into $1 (PNG).
+shot() { import -window "$WINDOW" "$1"; }
+
+# The colour of pixel ($2, $3) of image $1, as "r,g,b" in 0..255.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# The largest channel value anywhere in image $1 (0 means all black).
+brightest() { convert "$1" -colorspace gray -format "%[fx:int(255*maxima)]" info: ; }

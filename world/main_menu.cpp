@@ -1,0 +1,1 @@
+#include "world/main_menu.h"
