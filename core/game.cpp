@@ -62,8 +62,10 @@ bool Game::init()
         glEnable(GL_DEPTH_TEST);
     }
     glewExperimental = GL_TRUE;
-    if (!window || glewInit() != GLEW_OK)
+    if (!window || glewInit() != GLEW_OK) {
+        glfwTerminate();
         return false;
+    }
 
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CCW);

@@ -1,4 +1,5 @@
 #pragma once
 
-// Placeholder until the texture cache lands.
+// Placeholders until the texture cache lands.
+struct TextureCache {};
 class TexturePreloader final {};

@@ -1,0 +1,4 @@
+#pragma once
+
+// Placeholder until the font store lands.
+struct FontStore {};
