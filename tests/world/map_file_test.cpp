@@ -418,6 +418,16 @@ TEST_F(MapFileTest, RoundTripKeepsTheMap)
     loadText(loose, "loose", "tileset:forest\ntransition:0:0:house/main:3:0\ntile:1:2:3:4:3.75\n");
     EXPECT_EQ(savedText(loose), "tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n"
                                 "tile:1:2:3:4:3.000000\ntransition:0:0:house/main:3:0:1\n");
+
+    // A negative depth wraps to 2^32, which is written but no longer reads as an int.
+    Map wrapped;
+    loadText(wrapped, "wrapped", "tile:0:0:0:0:-1\n");
+    ASSERT_EQ(wrapped.tiles.size(), 1u);
+    EXPECT_EQ(wrapped.tiles[0].depth, 4294967296.0f);
+    wrapped.tilesetName = "forest";
+    EXPECT_EQ(savedText(wrapped), "tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n"
+                                  "tile:0:0:0:0:4294967296.000000\n");
+    EXPECT_TRUE(Map("wrapped").tiles.empty());
 }
 
 TEST_F(MapFileTest, TextureListNamesTilesetImagesAndBackgrounds)
