@@ -8,7 +8,9 @@
 #include "world/level.h"
 
 Transition::Transition(const glm::vec2& position, const glm::vec2& spawnTile, std::string target)
-    : Trigger(position), target(std::move(target)), spawnTile(spawnTile)
+    : Trigger(position)
+    , target(std::move(target))
+    , spawnTile(spawnTile)
 {
 }
 
