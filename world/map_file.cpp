@@ -119,8 +119,7 @@ void Map::load()
     if (!staysInMapFolder(name) || !fileExists(mapPath(name).c_str())) {
         tilesetName = "forest";
         loadTileset();
-        if (staysInMapFolder(name))
-            save();
+        save();
         return;
     }
 
@@ -224,6 +223,8 @@ std::vector<std::string> Map::textureNames() const
 
 void Map::save() const
 {
+    if (!staysInMapFolder(name))
+        return;
     std::string text;
     for (const std::string& key : characterImages())
         text += "image:" + key + "\n";
