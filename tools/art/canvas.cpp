@@ -36,10 +36,18 @@ float smoothNoise(float x, float y, int period, uint32_t seed) {
   return top + (bottom - top) * sy;
 }
 
-Canvas::Canvas(int width, int height) : w(width), h(height), pixels(size_t(width) * height) {}
+Canvas::Canvas(int width, int height)
+    : w(width), h(height), clipX1(width), clipY1(height), pixels(size_t(width) * height) {}
+
+void Canvas::clip(int x, int y, int width, int height) {
+  clipX0 = std::max(0, x);
+  clipY0 = std::max(0, y);
+  clipX1 = std::min(w, x + width);
+  clipY1 = std::min(h, y + height);
+}
 
 void Canvas::set(int x, int y, Rgba c) {
-  if (x >= 0 && y >= 0 && x < w && y < h) pixels[size_t(y) * w + x] = c;
+  if (inside(x, y)) pixels[size_t(y) * w + x] = c;
 }
 
 Rgba Canvas::get(int x, int y) const {
@@ -48,7 +56,7 @@ Rgba Canvas::get(int x, int y) const {
 }
 
 void Canvas::blend(int x, int y, Rgba c) {
-  if (x < 0 || y < 0 || x >= w || y >= h || c.a == 0) return;
+  if (!inside(x, y) || c.a == 0) return;
   Rgba& d = pixels[size_t(y) * w + x];
   if (c.a == 255 || d.a == 0) {
     d = c;

@@ -37,7 +37,11 @@ public:
   int width() const { return w; }
   int height() const { return h; }
 
-  // Writes a pixel, ignoring any outside the canvas.
+  // Limits every later drawing to a rectangle (a cell of a sheet), so that nothing drawn for
+  // one cell spills into its neighbours.
+  void clip(int x, int y, int width, int height);
+
+  // Writes a pixel, ignoring any outside the canvas or the clip rectangle.
   void set(int x, int y, Rgba c);
   // Draws c over the pixel with its alpha (source over).
   void blend(int x, int y, Rgba c);
@@ -59,6 +63,11 @@ public:
   bool save(const std::string& path) const;
 
 private:
+  bool inside(int x, int y) const {
+    return x >= clipX0 && y >= clipY0 && x < clipX1 && y < clipY1;
+  }
+
   int w, h;
+  int clipX0 = 0, clipY0 = 0, clipX1, clipY1;
   std::vector<Rgba> pixels;
 };
