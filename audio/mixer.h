@@ -60,7 +60,7 @@ private:
 void floatToS16(const float* in, int16_t* out, size_t count);
 
 // The clipping curve of CLIP_ROUNDOFF: unchanged up to roundoffKnee, then bending smoothly
-// (value and slope continuous) towards 1, which it never reaches. A loud peak is rounded off
+// (value and slope continuous) towards 1, which only a huge value reaches. A loud peak is rounded off
 // instead of being cut flat, which is what makes hard clipping crackle.
 float roundoff(float value);
 constexpr float roundoffKnee = 0.75f;
