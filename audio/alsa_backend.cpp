@@ -1,5 +1,7 @@
 #include "audio/alsa_backend.h"
 
+#include <cerrno>
+
 #include <alsa/asoundlib.h>
 
 namespace {
@@ -11,6 +13,9 @@ void silentErrorHandler(const char*, int, const char*, int, const char*, ...) {}
 // Device buffer in blocks: enough that a late mixing thread does not underrun.
 constexpr snd_pcm_uframes_t blocksPerBuffer = 4;
 
+// The longest write waits for room, in milliseconds; a few blocks at any usual rate.
+constexpr int waitLimitMs = 100;
+
 }  // namespace
 
 AlsaBackend::~AlsaBackend() { close(); }
@@ -20,7 +25,8 @@ bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned cha
     close();
     // Before any other ALSA call: opening "default" is what reads and reports the config.
     snd_lib_error_set_handler(silentErrorHandler);
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    // Non-blocking, so that a write waits for the device only as long as it chooses to.
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         pcm = nullptr;
         return false;
     }
@@ -47,27 +53,23 @@ bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned cha
     }
     sampleRate = rate;
     blockFrames = unsigned(period);
-    channelCount = channels;
     return true;
 }
 
-bool AlsaBackend::write(const int16_t* frames, size_t count)
+long AlsaBackend::write(const int16_t* frames, size_t count)
 {
     if (!pcm)
-        return false;
-    while (count > 0) {
-        snd_pcm_sframes_t written = snd_pcm_writei(pcm, frames, count);
-        if (written < 0) {
-            // An underrun or a suspend: start the stream again and go on; anything else that
-            // cannot be recovered ends the output.
-            if (snd_pcm_recover(pcm, int(written), 1) < 0)
-                return false;
-            continue;
-        }
-        frames += size_t(written) * channelCount;
-        count -= size_t(written);
+        return -1;
+    const snd_pcm_sframes_t written = snd_pcm_writei(pcm, frames, count);
+    if (written >= 0)
+        return long(written);
+    if (written == -EAGAIN) {
+        snd_pcm_wait(pcm, waitLimitMs);
+        return 0;
     }
-    return true;
+    // An underrun or a suspend: start the stream again and go on; what cannot be recovered
+    // ends the output.
+    return snd_pcm_recover(pcm, int(written), 1) < 0 ? -1 : 0;
 }
 
 void AlsaBackend::close()

@@ -9,10 +9,9 @@ class AlsaBackend final : public Backend {
 public:
     ~AlsaBackend() override;
     bool open(unsigned& sampleRate, unsigned& blockFrames, unsigned channels) override;
-    bool write(const int16_t* frames, size_t count) override;
+    long write(const int16_t* frames, size_t count) override;
     void close() override;
 
 private:
     snd_pcm_t* pcm = nullptr;
-    unsigned channelCount = 0;
 };

@@ -76,8 +76,14 @@ void Soloud::mixLoop()
     while (!stopping) {
         mixer.mix(mixBuffer.data(), blockFrames);
         floatToS16(mixBuffer.data(), deviceBuffer.data(), mixBuffer.size());
-        // A device that is gone for good ends the output; the engine stays quiet until deinit.
-        if (!device->write(deviceBuffer.data(), blockFrames))
-            return;
+        for (size_t done = 0; done < blockFrames;) {
+            if (stopping)
+                return;
+            const long taken = device->write(deviceBuffer.data() + done * channelCount, blockFrames - done);
+            // A device that is gone for good ends the output; the engine stays quiet until deinit.
+            if (taken < 0)
+                return;
+            done += size_t(taken);
+        }
     }
 }
