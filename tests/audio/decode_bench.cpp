@@ -35,6 +35,10 @@ void BM_DecodeShippedTrack(benchmark::State& state)
     }
     loadTrack(state, musicPath);
 }
+// Start-up decodes once, into memory the process has never touched, and first touches can
+// cost more than the decoding; so the first load of the process is measured on its own.
+// Registered first so that it runs first.
+BENCHMARK(BM_DecodeShippedTrack)->Name("BM_DecodeShippedTrack/first_load")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeShippedTrack)->Unit(benchmark::kMillisecond);
 
 // Three minutes of stereo at 44.1 kHz with a chord and some noise, so the encoder spends a
