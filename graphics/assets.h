@@ -9,6 +9,14 @@ struct Assets {
     TextureCache textureCache;
     FontStore fontStore;
 
+    Assets() = default;
+    // Both members own what they hold (pixels, atlases, the FreeType library): resetting the
+    // global from a fresh record moves, nothing is ever copied.
+    Assets(Assets&&) = default;
+    Assets& operator=(Assets&&) = default;
+    // Deletes the atlases that are left, then frees the fonts and the images.
+    ~Assets();
+
     // Starts FreeType and builds every font of "data/defines/fonts.txt".
     void init();
     // Deletes the glyph atlases; needs the GL context. A second release deletes nothing.

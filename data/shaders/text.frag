@@ -1,5 +1,6 @@
 #version 330 core
-// The glyph atlas is a GL_ALPHA texture: coverage arrives in alpha.
+// The glyph atlas is a GL_ALPHA texture: coverage arrives in alpha. Empty texels are dropped
+// so that a glyph's blank margin writes no depth over its neighbour at the same depth.
 in vec2 atlasUv;
 in vec3 tint;
 
@@ -9,5 +10,8 @@ out vec4 fragColour;
 
 void main()
 {
-    fragColour = vec4(tint, texture(atlas, atlasUv).a);
+    float coverage = texture(atlas, atlasUv).a;
+    if (coverage == 0.0)
+        discard;
+    fragColour = vec4(tint, coverage);
 }

@@ -67,8 +67,59 @@ shot() { import -window "$WINDOW" "$1"; }
 
 # The colour of pixel ($2, $3) of image $1, as "r,g,b" in 0..255.
 pixel() {
-  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
 
 # The largest channel value anywhere in image $1 (0 means all black).
 brightest() { convert "$1" -colorspace gray -format "%[fx:int(255*maxima)]" info: ; }
+
+# ImageMagick itself where the system has it, for exact colours.
+IM_CONVERT=convert
+[ -x /usr/bin/convert ] && IM_CONVERT=/usr/bin/convert
+
+# Writes the text $2 (printf format: use \n) into WORK/$1, making its folder.
+put_file() {
+  mkdir -p "$(dirname "$WORK/$1")"
+  printf "$2" >"$WORK/$1"
+}
+
+# A PNG of one opaque colour: put_image PATH WIDTH HEIGHT COLOUR (path below WORK/data/images).
+put_image() {
+  mkdir -p "$(dirname "$WORK/data/images/$1")"
+  "$IM_CONVERT" -size "${2}x${3}" "xc:$4" -alpha off "PNG24:$WORK/data/images/$1"
+}
+
+# The largest value of channel $6 (R, G or B; default: brightness) in the $4 x $5 region of
+# image $1 whose top-left pixel is ($2, $3), in 0..255.
+region_max() {
+  local channel=(-colorspace gray)
+  [ -n "${6:-}" ] && channel=(-channel "$6" -separate)
+  "$IM_CONVERT" "$1" -crop "${4}x${5}+${2}+${3}" +repage "${channel[@]}" \
+    -format "%[fx:int(255*maxima+0.5)]" info:
+}
+
+# The first and last column of row $2 of image $1 whose colour is exactly $3 (as "r,g,b"),
+# printed as "first last"; nothing when the row has no such pixel.
+colour_span() {
+  "$IM_CONVERT" "$1" -crop "1280x1+0+$2" +repage -depth 8 txt:- |
+    awk -v want="($3)" -F'[ ,:]+' 'NR > 1 {
+      c = $0; sub(/^[^(]*/, "", c); sub(/\).*/, ")", c); gsub(/ /, "", c)
+      if (c == want) { if (first == "") first = $1; last = $1 }
+    } END { if (first != "") print first, last }'
+}
+
+# Takes screenshots into $2 until the command $3... succeeds on it, for up to $1 seconds.
+wait_shot() {
+  local limit=$1 file=$2 i
+  shift 2
+  for ((i = 0; i < limit * 10; i++)); do
+    shot "$file"
+    "$@" "$file" && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $*"
+    sleep 0.1
+  done
+  return 1
+}
+
+# Whether pixel ($2, $3) of image $1 is exactly the colour $4 ("r,g,b").
+pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }

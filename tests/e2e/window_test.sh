@@ -2,6 +2,8 @@
 # The real binary: its window, its first picture, closing it, and starting without a display.
 source "$(dirname "$0")/lib.sh"
 prepare_tree
+# Without its fonts and cursor the title menu draws nothing, so the picture stays black.
+rm -f "$WORK/data/defines/fonts.txt" "$WORK/data/images/gui/cursor_mainmenu.png"
 
 start_game
 wait_window

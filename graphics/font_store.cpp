@@ -1,0 +1,260 @@
+#include "graphics/font_store.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "core/text_file.h"
+
+namespace {
+
+const char* const definitionsPath = "data/defines/fonts.txt";
+const char* const fontFolder = "data/fonts/";
+
+// Only the printable ASCII range is rasterised; everything else draws nothing.
+constexpr FT_ULong firstCode = 32;
+constexpr FT_ULong lastCode = 127;
+constexpr FT_Int32 loadFlags = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO;
+
+// Past this the 16-bit indices of a mesh would wrap and point back at its first quads.
+constexpr size_t maxQuads = 16384;
+
+const Glyph emptyGlyph{};
+
+const Glyph& glyphOf(const Font& font, unsigned char code)
+{
+    return code < 128 ? font.glyphs[code] : emptyGlyph;
+}
+
+// The decimal number at the start of the piece, or false when there is none or it lies
+// outside the sizes a font may have.
+bool readPixelSize(const std::string& piece, int32_t& size)
+{
+    const char* start = piece.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || value < minPixelSize || value > maxPixelSize)
+        return false;
+    size = static_cast<int32_t>(value);
+    return true;
+}
+
+}  // namespace
+
+std::vector<FontDefinition> parseFontDefinitions(const char* text)
+{
+    std::vector<FontDefinition> definitions;
+    for (const std::string& line : split(text, '\n')) {
+        std::vector<std::string> pieces = split(trim(line), ':');
+        if (pieces.size() < 3)
+            continue;
+        if (pieces[0] == "font") {
+            FontDefinition definition;
+            definition.name = pieces[1];
+            definition.file = pieces[2];
+            definition.hasFile = true;
+            definitions.push_back(std::move(definition));
+        } else if (pieces[0] == "size") {
+            int32_t size = 0;
+            if (!readPixelSize(pieces[2], size))
+                continue;
+            if (definitions.empty())
+                definitions.emplace_back();
+            definitions.back().sizes.push_back({pieces[1], size});
+        }
+    }
+    return definitions;
+}
+
+FontStore::FontStore(FontStore&& other) noexcept
+    : library(std::exchange(other.library, nullptr)), fonts(std::move(other.fonts))
+{
+}
+
+FontStore& FontStore::operator=(FontStore&& other) noexcept
+{
+    std::swap(library, other.library);
+    std::swap(fonts, other.fonts);
+    return *this;
+}
+
+FontStore::~FontStore()
+{
+    // Closes every face opened through it too.
+    if (library)
+        FT_Done_FreeType(library);
+}
+
+void FontStore::loadFonts()
+{
+    std::unique_ptr<char[]> text(readFile(definitionsPath));
+    if (!text)
+        return;
+    std::vector<FontDefinition> definitions = parseFontDefinitions(text.get());
+    text.reset();
+
+    for (const FontDefinition& definition : definitions) {
+        FT_Face face = nullptr;
+        if (definition.hasFile) {
+            std::string path = fontFolder + definition.file;
+            if (!library || FT_New_Face(library, path.c_str(), 0, &face) != 0)
+                face = nullptr;
+        }
+        for (const FontDefinition::Size& size : definition.sizes) {
+            Font font;
+            font.face = face;
+            buildGlyphAtlas(size.pixelSize, font);
+            // A later line with the same key wins; its predecessor's atlas is no longer drawn.
+            std::string key = definition.name + "_" + size.label;
+            auto found = fonts.find(key);
+            if (found != fonts.end()) {
+                glDeleteTextures(1, &found->second.texture);
+                found->second = font;
+            } else {
+                fonts.emplace(std::move(key), font);
+            }
+        }
+    }
+}
+
+TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const std::string& fontName,
+                                  const std::string& sizeLabel,
+                                  const std::map<int32_t, glm::vec3>& colours) const
+{
+    TextMesh mesh;
+    auto found = fonts.find(fontName + "_" + sizeLabel);
+    if (found == fonts.end())
+        return mesh;
+    const Font& font = found->second;
+
+    const float startX = static_cast<float>(x);
+    float penX = startX;
+    float penY = static_cast<float>(y + static_cast<int32_t>(font.pixelSize));
+    const float atlasWidth = static_cast<float>(font.atlasWidth);
+    const float atlasHeight = static_cast<float>(font.atlasHeight);
+    glm::vec3 colour(1.0f, 1.0f, 1.0f);
+    size_t quads = 0;
+
+    for (int32_t i = 0; text[i] != '\0'; ++i) {
+        const Glyph& glyph = glyphOf(font, static_cast<unsigned char>(text[i]));
+        float left = penX + glyph.bearingLeft;
+        float top = penY - glyph.bearingTop;
+        penX += glyph.advanceX;
+        penY += glyph.advanceY;
+        if (glyph.width == 0 || glyph.rows == 0 || quads == maxQuads)
+            continue;
+
+        auto entry = colours.find(i);
+        if (entry != colours.end())
+            colour = entry->second;
+
+        float right = left + glyph.width;
+        float bottom = top + glyph.rows;
+        float u0 = glyph.u;
+        float u1 = glyph.u + glyph.width / atlasWidth;
+        float v1 = glyph.rows / atlasHeight;
+        const float corners[4][4] = {
+            {left, top, u0, 0.0f},
+            {left, bottom, u0, v1},
+            {right, bottom, u1, v1},
+            {right, top, u1, 0.0f},
+        };
+        for (const auto& corner : corners) {
+            mesh.vertices.insert(mesh.vertices.end(), corner, corner + 4);
+            mesh.vertices.insert(mesh.vertices.end(), {colour.r, colour.g, colour.b});
+        }
+        uint16_t b = static_cast<uint16_t>(4 * quads);
+        mesh.indices.insert(mesh.indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2),
+                                                 uint16_t(b + 3), b});
+        ++quads;
+    }
+
+    mesh.width = penX - startX;
+    mesh.texture = font.texture;
+    return mesh;
+}
+
+int32_t FontStore::textWidth(const std::string& fontName, const std::string& sizeLabel,
+                             const std::string& text) const
+{
+    auto found = fonts.find(fontName + "_" + sizeLabel);
+    if (found == fonts.end())
+        return 0;
+    float sum = 0;
+    for (char c : text)
+        sum += glyphOf(found->second, static_cast<unsigned char>(c)).advanceX;
+    return static_cast<int32_t>(sum);
+}
+
+void expandMonoBitmap(const unsigned char* buffer, int pitch, unsigned width, unsigned rows,
+                      std::vector<uint8_t>& out)
+{
+    out.assign(static_cast<size_t>(width) * rows, 0);
+    // A blank's bitmap is empty and may have no buffer at all.
+    if (out.empty())
+        return;
+    const size_t stride = static_cast<size_t>(std::abs(pitch));
+    for (unsigned j = 0; j < rows; ++j) {
+        const unsigned char* row = buffer + j * stride;
+        for (unsigned k = 0; k < width; ++k) {
+            if (row[k / 8] & (0x80 >> (k % 8)))
+                out[static_cast<size_t>(j) * width + k] = 255;
+        }
+    }
+}
+
+void buildGlyphAtlas(int32_t pixelSize, Font& font)
+{
+    FT_Face face = font.face;
+    if (face)
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelSize));
+    font.pixelSize = static_cast<uint32_t>(pixelSize);
+
+    // First pass: only the atlas size; the bitmaps are rendered again to fill it.
+    uint32_t width = 0;
+    uint32_t height = 0;
+    for (FT_ULong code = firstCode; face && code <= lastCode; ++code) {
+        if (FT_Load_Char(face, code, loadFlags) != 0)
+            continue;
+        width += face->glyph->bitmap.width + 1;
+        height = std::max<uint32_t>(height, face->glyph->bitmap.rows);
+    }
+    font.atlasWidth = width;
+    font.atlasHeight = height;
+
+    glGenTextures(1, &font.texture);
+    glBindTexture(GL_TEXTURE_2D, font.texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Glyph rows are tightly packed bytes; left in force for every later upload.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                 GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+
+    std::vector<uint8_t> texels;
+    uint32_t column = 0;
+    for (FT_ULong code = firstCode; face && code <= lastCode; ++code) {
+        if (FT_Load_Char(face, code, loadFlags) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        expandMonoBitmap(bitmap.buffer, bitmap.pitch, bitmap.width, bitmap.rows, texels);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(column), 0, static_cast<GLsizei>(bitmap.width),
+                        static_cast<GLsizei>(bitmap.rows), GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+
+        Glyph& glyph = font.glyphs[code];
+        glyph.advanceX = static_cast<float>(slot->advance.x >> 6);
+        glyph.advanceY = static_cast<float>(slot->advance.y >> 6);
+        glyph.bearingLeft = static_cast<float>(slot->bitmap_left);
+        glyph.bearingTop = static_cast<float>(slot->bitmap_top);
+        glyph.width = static_cast<float>(bitmap.width);
+        glyph.rows = static_cast<float>(bitmap.rows);
+        glyph.u = static_cast<float>(column) / static_cast<float>(width);
+        column += bitmap.width + 1;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, 0);
+}

@@ -1,0 +1,215 @@
+// Glyph atlases built from real faces on Mesa, read back from the GL textures.
+#include "graphics/font_store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/assets.h"
+#include "tests/graphics/data_tree.h"
+#include "tests/graphics/test_window.h"
+
+namespace {
+
+const char* const sansFile = "data/fonts/DejaVuSans-Bold.ttf";
+constexpr FT_Int32 monoFlags = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO;
+
+// A FreeType library of the test's own, closed with it.
+struct Library {
+    FT_Library handle = nullptr;
+    Library() { FT_Init_FreeType(&handle); }
+    ~Library() { FT_Done_FreeType(handle); }
+};
+
+std::vector<uint8_t> atlasTexels(const Font& font)
+{
+    std::vector<uint8_t> texels(static_cast<size_t>(font.atlasWidth) * font.atlasHeight);
+    glBindTexture(GL_TEXTURE_2D, font.texture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+bool bitSet(const FT_Bitmap& bitmap, unsigned row, unsigned column)
+{
+    const unsigned char* line = bitmap.buffer + row * static_cast<unsigned>(std::abs(bitmap.pitch));
+    return (line[column / 8] >> (7 - column % 8)) & 1;
+}
+
+void expectZeroGlyph(const Glyph& g, int code)
+{
+    EXPECT_EQ(g.advanceX, 0) << code;
+    EXPECT_EQ(g.width, 0) << code;
+    EXPECT_EQ(g.rows, 0) << code;
+    EXPECT_EQ(g.bearingTop, 0) << code;
+    EXPECT_EQ(g.u, 0) << code;
+}
+
+TEST(GlyphAtlas, HoldsEveryGlyphInCodeOrderWithOneBlankColumnAfterEach)
+{
+    Library library;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library.handle, sansFile, 0, &face), 0);
+    Font font;
+    font.face = face;
+    buildGlyphAtlas(16, font);
+    EXPECT_EQ(font.pixelSize, 16u);
+    ASSERT_NE(font.texture, 0u);
+    const std::vector<uint8_t> texels = atlasTexels(font);
+
+    // Walk the face the way an atlas reader would: each glyph's bitmap from its own column.
+    uint32_t column = 0, height = 0;
+    for (int code = 32; code <= 127; ++code) {
+        ASSERT_EQ(FT_Load_Char(face, code, monoFlags), 0) << code;
+        const FT_GlyphSlot slot = face->glyph;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const Glyph& g = font.glyphs[code];
+        EXPECT_EQ(g.width, bitmap.width) << code;
+        EXPECT_EQ(g.rows, bitmap.rows) << code;
+        EXPECT_EQ(g.advanceX, slot->advance.x >> 6) << code;
+        EXPECT_EQ(g.advanceY, 0) << code;
+        EXPECT_EQ(g.bearingLeft, slot->bitmap_left) << code;
+        EXPECT_EQ(g.bearingTop, slot->bitmap_top) << code;
+        EXPECT_EQ(g.u, static_cast<float>(column) / static_cast<float>(font.atlasWidth)) << code;
+        for (unsigned row = 0; row < bitmap.rows; ++row)
+            for (unsigned k = 0; k < bitmap.width; ++k)
+                ASSERT_EQ(texels[row * font.atlasWidth + column + k], bitSet(bitmap, row, k) ? 255 : 0)
+                    << "code " << code << " row " << row << " column " << k;
+        column += bitmap.width + 1;
+        height = std::max<uint32_t>(height, bitmap.rows);
+    }
+    EXPECT_EQ(font.atlasWidth, column);
+    EXPECT_EQ(font.atlasHeight, height);
+    EXPECT_GT(font.glyphs[' '].advanceX, 0);
+    for (int code = 0; code < 32; ++code)
+        expectZeroGlyph(font.glyphs[code], code);
+    glDeleteTextures(1, &font.texture);
+}
+
+TEST(GlyphAtlas, WithoutAFaceIsEmpty)
+{
+    Font font;
+    buildGlyphAtlas(12, font);
+    EXPECT_NE(font.texture, 0u);
+    EXPECT_EQ(font.pixelSize, 12u);
+    EXPECT_EQ(font.atlasWidth, 0u);
+    EXPECT_EQ(font.atlasHeight, 0u);
+    for (int code = 0; code < 128; ++code)
+        expectZeroGlyph(font.glyphs[code], code);
+    glDeleteTextures(1, &font.texture);
+}
+
+// A store loaded from a definition file in a data tree of its own, with the sans face.
+class LoadFonts : public testing::Test {
+protected:
+    void load(const std::string& definitions)
+    {
+        std::filesystem::create_directories(tree.root / "data" / "defines");
+        std::filesystem::create_directories(tree.root / "data" / "fonts");
+        std::filesystem::copy_file(tree.previous / sansFile, tree.root / sansFile);
+        if (!definitions.empty())
+            std::ofstream(tree.root / "data" / "defines" / "fonts.txt", std::ios::binary) << definitions;
+        FT_Init_FreeType(&store.library);
+        store.loadFonts();
+    }
+
+    void TearDown() override
+    {
+        for (auto& [key, font] : store.fonts)
+            glDeleteTextures(1, &font.texture);
+    }
+
+    DataTree tree;
+    FontStore store;
+};
+
+TEST_F(LoadFonts, FollowsTheNearestFontLine)
+{
+    load("size:early:10\r\n"
+         "font:gone:missing.ttf\r\n"
+         "size:small:12\r\n"
+         "font:sans\r\n"               // ignored: gone stays current
+         "size:mid:14\r\n"
+         "font:sans:DejaVuSans-Bold.ttf\r\n"
+         "size:big:16\r\n"
+         "size:big:20\r\n"             // the later one stays
+         "size:zero:0\r\n");           // skipped
+    std::vector<std::string> keys;
+    for (const auto& [key, font] : store.fonts)
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"_early", "gone_mid", "gone_small", "sans_big"}));
+
+    for (const char* name : {"_early", "gone_mid", "gone_small"}) {
+        const Font& font = store.fonts.at(name);
+        EXPECT_EQ(font.face, nullptr) << name;
+        EXPECT_EQ(font.atlasWidth, 0u) << name;
+        const std::string fontName = std::string(name).substr(0, std::string(name).find('_'));
+        const std::string label = std::string(name).substr(std::string(name).find('_') + 1);
+        EXPECT_EQ(store.textWidth(fontName, label, "Hello"), 0) << name;
+        EXPECT_TRUE(store.buildTextMesh("Hello", 0, 0, fontName, label, {}).vertices.empty()) << name;
+    }
+    const Font& big = store.fonts.at("sans_big");
+    EXPECT_NE(big.face, nullptr);
+    EXPECT_EQ(big.pixelSize, 20u);
+    EXPECT_GT(store.textWidth("sans", "big", "Hello"), 0);
+    EXPECT_EQ(store.textWidth("sans", "big", "Hello"),
+              static_cast<int32_t>(store.buildTextMesh("Hello", 3, 4, "sans", "big", {}).width));
+}
+
+TEST_F(LoadFonts, WithoutADefinitionFileThereAreNoFonts)
+{
+    load("");
+    EXPECT_TRUE(store.fonts.empty());
+}
+
+TEST(Assets, InitBuildsTheGameFontsAndReleaseDeletesTheirAtlases)
+{
+    assets.textureCache.images["left over.png"] = Image();
+    assets = Assets();
+    assets.init();
+    EXPECT_TRUE(assets.textureCache.images.empty());
+    ASSERT_NE(assets.fontStore.library, nullptr);
+
+    // The title and the menu items fit the view and the menu's line spacing.
+    struct Case {
+        const char* name;
+        const char* label;
+        const char* widest;
+        int32_t maxWidth;
+        uint32_t maxSize;
+    } cases[] = {
+        {"reliquiae", "huge", "VESKARIN", 640, 96},
+        {"pentagram", "large", "Close", 320, 32},
+        {"pentagram", "default", "Waking up in 5...", 636, 32},
+    };
+    std::vector<GLuint> textures;
+    for (const Case& c : cases) {
+        const std::string key = std::string(c.name) + "_" + c.label;
+        ASSERT_EQ(assets.fontStore.fonts.count(key), 1u) << key;
+        const Font& font = assets.fontStore.fonts.at(key);
+        EXPECT_NE(font.face, nullptr) << key;
+        EXPECT_LE(font.pixelSize, c.maxSize) << key;
+        const int32_t width = assets.fontStore.textWidth(c.name, c.label, c.widest);
+        EXPECT_GT(width, 0) << key;
+        EXPECT_LE(width, c.maxWidth) << key;
+        EXPECT_TRUE(glIsTexture(font.texture)) << key;
+        textures.push_back(font.texture);
+    }
+
+    assets.release();
+    for (const auto& [key, font] : assets.fontStore.fonts)
+        EXPECT_EQ(font.texture, 0u) << key;
+    for (GLuint texture : textures)
+        EXPECT_FALSE(glIsTexture(texture));
+    assets.release();  // nothing left to delete
+    assets = Assets();
+}
+
+}  // namespace
+
+// Registered before gtest's own main runs the tests.
+testing::Environment* const window = testing::AddGlobalTestEnvironment(new TestWindow());
