@@ -1,0 +1,89 @@
+#include "audio/soloud.h"
+
+#include "audio/alsa_backend.h"
+#include "audio/result.h"
+#include "audio/wav.h"
+
+namespace {
+
+std::unique_ptr<Backend> makeBackend(unsigned backend)
+{
+    switch (backend) {
+    case Soloud::AUTO:
+    case Soloud::ALSA:
+        return std::make_unique<AlsaBackend>();
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+Soloud::~Soloud() { deinit(); }
+
+int Soloud::init(unsigned flags, unsigned backend, unsigned sampleRate, unsigned bufferSize, unsigned channels)
+{
+    deinit();
+    if (channels < 1 || channels > 2)
+        return AUDIO_INVALID_PARAMETER;
+    std::unique_ptr<Backend> opened = makeBackend(backend);
+    if (!opened)
+        return AUDIO_INVALID_PARAMETER;
+
+    unsigned grantedRate = sampleRate == AUTO ? defaultSampleRate : sampleRate;
+    unsigned grantedBlock = bufferSize == AUTO ? defaultBufferSize : bufferSize;
+    if (!opened->open(grantedRate, grantedBlock, channels))
+        return AUDIO_DEVICE_FAILED;
+
+    device = std::move(opened);
+    rate = grantedRate;
+    channelCount = channels;
+    blockFrames = grantedBlock;
+    mixBuffer.assign(size_t(blockFrames) * channelCount, 0.0f);
+    deviceBuffer.assign(size_t(blockFrames) * channelCount, 0);
+    mixer.setFormat(rate, channelCount, (flags & CLIP_ROUNDOFF) != 0);
+    stopping = false;
+    thread = std::thread(&Soloud::mixLoop, this);
+    return AUDIO_OK;
+}
+
+void Soloud::deinit()
+{
+    if (thread.joinable()) {
+        stopping = true;
+        thread.join();
+    }
+    if (device) {
+        device->close();
+        device.reset();
+    }
+    // With no format the mixer refuses voices: play on a stopped engine does nothing.
+    mixer.setFormat(0, 0, false);
+    rate = 0;
+}
+
+unsigned Soloud::play(const Wav& sound, float volume, float pan, bool paused, unsigned bus)
+{
+    if (bus != 0 || !running())
+        return 0;
+    return mixer.play(sound, volume, pan, paused);
+}
+
+void Soloud::setLooping(unsigned handle, bool looping) { mixer.setLooping(handle, looping); }
+
+void Soloud::mixLoop()
+{
+    while (!stopping) {
+        mixer.mix(mixBuffer.data(), blockFrames);
+        floatToS16(mixBuffer.data(), deviceBuffer.data(), mixBuffer.size());
+        for (size_t done = 0; done < blockFrames;) {
+            if (stopping)
+                return;
+            const long taken = device->write(deviceBuffer.data() + done * channelCount, blockFrames - done);
+            // A device that is gone for good ends the output; the engine stays quiet until deinit.
+            if (taken < 0)
+                return;
+            done += size_t(taken);
+        }
+    }
+}

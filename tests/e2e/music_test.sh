@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The music of the real binary: what it hands the sound device (captured through ALSA's file
+# plugin), with the music file present, missing and corrupt, and on a machine without a sound
+# card. In every case the game runs, closes with exit code 0 and prints nothing.
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/maps.sh"
+prepare_tree
+put_test_art
+put_map house/main 'backcolour:0.200000:0.400000:0.600000\n'
+tool="$BUILD_DIR/tests/audio/audio_tool"
+track="$WORK/data/audio/Tolvenar_-_10_-_Ghost_Light.ogg"
+mkdir -p "$WORK/data/audio" "$WORK/home"
+"$tool" tone "$WORK/tone.ogg" || fail "cannot make the test track"
+
+# ALSA's "default" as the process sees it, through a HOME of the test's own.
+export HOME="$WORK/home"
+unset XDG_CONFIG_HOME
+capture_to() {
+  rm -f "$1"
+  echo "pcm.!default { type file slave.pcm \"null\" file \"$1\" format \"raw\" }" >"$HOME/.asoundrc"
+}
+no_sound_card() { echo 'pcm.!default { type hw card "Nothing" }' >"$HOME/.asoundrc"; }
+
+# The null device has no clock: the game's mixer writes as fast as it can, so wait for an
+# amount written, not for a time. $1 the file, $2 bytes.
+wait_written() {
+  local i
+  for ((i = 0; i < 400; i++)); do
+    [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
+    sleep 0.05
+  done
+  fail "the game wrote less than $2 bytes of sound to $1"
+}
+
+# Starts the game, lets it play until $1 holds $2 bytes (or, without $1, a while), closes it.
+play_and_close() {
+  start_game
+  wait_window
+  if [ -n "${1:-}" ]; then wait_written "$1" "$2"; else sleep 0.5; fi
+  close_window
+  wait_exit 5
+  [ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
+  [ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
+  return 0
+}
+
+# The test track is 4410 frames of 4 bytes. From the menu, through the fade, into a level:
+# the state changes neither restart nor interrupt the track, so the whole capture after the
+# silence before the start is the track looping, sample for sample.
+case="music present"
+cp "$WORK/tone.ogg" "$track"
+capture_to "$WORK/present.raw"
+start_game
+wait_window
+sleep 0.2
+menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
+in_level() { pixel_is "$1" 20 20 51,102,153; }
+wait_shot 5 "$WORK/menu.png" menu_shows || fail "$case: no menu"
+hold_key Return
+wait_shot 5 "$WORK/level.png" in_level || fail "$case: New did not start the level"
+close_window
+wait_exit 5
+[ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
+[ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
+"$tool" loops "$track" "$WORK/present.raw" 10 || fail "$case: the device did not get the track looping"
+rm -f "$WORK/present.raw"
+
+case="music missing"
+rm -f "$track"
+capture_to "$WORK/missing.raw"
+play_and_close "$WORK/missing.raw" 100000
+"$tool" silent "$WORK/missing.raw" || fail "$case: the device got something other than silence"
+rm -f "$WORK/missing.raw"
+
+case="music corrupt"
+head -c 20000 /dev/urandom >"$track"
+capture_to "$WORK/corrupt.raw"
+play_and_close "$WORK/corrupt.raw" 100000
+"$tool" silent "$WORK/corrupt.raw" || fail "$case: the device got something other than silence"
+
+case="no sound card"
+cp "$WORK/tone.ogg" "$track"
+no_sound_card
+play_and_close
+
+echo "music test passed"
