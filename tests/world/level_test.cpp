@@ -273,7 +273,9 @@ TEST_F(LevelTest, EscapeOutsideADreamFreezesTheWorldAndCountsNothing)
     EXPECT_FALSE(pendingPush);
     EXPECT_EQ(pendingPops, 0);
 
+    // A guard first finds it has no ground, then falls.
     hold(GLFW_KEY_ESCAPE, false);
+    frame(*level, 0.1);
     frame(*level, 0.1);
     EXPECT_LT(level->map.characters[0].position.y, guard.y);
     EXPECT_GT(level->player->position.x, 0);
