@@ -325,6 +325,19 @@ TEST_F(LevelTest, TwoTransitionsInOneUpdateFileTheLaterOnesLevel)
     EXPECT_FALSE(fs::exists("data/maps/second.txt"));
 }
 
+TEST_F(LevelTest, RightAndLeftHeldTogetherBothReachThePlayerRightFirst)
+{
+    write("data/maps/field.txt", "tileset:forest\n" + floorLines());
+    auto level = enterLevel("field", 0, 0);
+    // At top speed the order shows: Right is capped at 64 and Left then takes 8 off, where
+    // Left first would be undone by Right's cap.
+    level->player->velocity.x = 64;
+    hold(GLFW_KEY_RIGHT);
+    hold(GLFW_KEY_LEFT);
+    frame(*level, 1.0 / 64);
+    EXPECT_FLOAT_EQ(level->player->velocity.x, 56);
+}
+
 // The same scripted keys over many frames give the same game, bit for bit.
 TEST_F(LevelTest, ScriptedPlayIsDeterministic)
 {
