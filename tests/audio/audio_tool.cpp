@@ -3,12 +3,18 @@
 //   audio_tool loops TRACK.ogg RAW N    exit 0 when the capture RAW holds the track looping,
 //                                       sample for sample, at least N times to its end
 //   audio_tool silent RAW               exit 0 when the capture holds only silence
+//   audio_tool pace FIFO RAW RATE       copies what is written into FIFO to RAW at RATE
+//                                       bytes a second, until the writer closes it: a clock
+//                                       for ALSA's file plugin, whose null slave has none
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/wav.h"
@@ -50,6 +56,22 @@ int main(int argc, char** argv)
                 return 1;
         return 0;
     }
-    std::fprintf(stderr, "usage: audio_tool tone OUT | loops TRACK RAW N | silent RAW\n");
+    if (command == "pace" && argc == 5) {
+        std::FILE* in = std::fopen(argv[2], "rb");
+        std::FILE* out = std::fopen(argv[3], "wb");
+        if (!in || !out)
+            return 2;
+        // Twenty reads a second; the writer blocks in between, as on a device with a clock.
+        std::vector<char> buffer(size_t(std::max(std::atol(argv[4]) / 20, 1L)));
+        size_t got;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+            std::fwrite(buffer.data(), 1, got, out);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        std::fclose(in);
+        std::fclose(out);
+        return 0;
+    }
+    std::fprintf(stderr, "usage: audio_tool tone OUT | loops TRACK RAW N | silent RAW | pace FIFO RAW RATE\n");
     return 2;
 }

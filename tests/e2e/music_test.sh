@@ -12,20 +12,41 @@ track="$WORK/data/audio/Tolvenar_-_10_-_Ghost_Light.ogg"
 mkdir -p "$WORK/data/audio" "$WORK/home"
 "$tool" tone "$WORK/tone.ogg" || fail "cannot make the test track"
 
-# ALSA's "default" as the process sees it, through a HOME of the test's own.
+# ALSA's "default" as the process sees it, through a HOME of the test's own: the file plugin
+# writing into a pipe that audio_tool drains at twice the rate of 44.1 kHz stereo 16-bit,
+# into the capture $1. The plugin's null slave has no clock: unpaced, the game's mixer would
+# write hundreds of megabytes a second.
 export HOME="$WORK/home"
 unset XDG_CONFIG_HOME
+PACER=
 capture_to() {
-  rm -f "$1"
-  echo "pcm.!default { type file slave.pcm \"null\" file \"$1\" format \"raw\" }" >"$HOME/.asoundrc"
+  rm -f "$1" "$WORK/pipe"
+  mkfifo "$WORK/pipe"
+  echo "pcm.!default { type file slave.pcm \"null\" file \"$WORK/pipe\" format \"raw\" }" >"$HOME/.asoundrc"
+  "$tool" pace "$WORK/pipe" "$1" 352800 &
+  PACER=$!
 }
 no_sound_card() { echo 'pcm.!default { type hw card "Nothing" }' >"$HOME/.asoundrc"; }
+stop_pacer() {
+  [ -n "$PACER" ] && kill "$PACER" 2>/dev/null
+  PACER=
+}
+trap 'stop_pacer; stop_game; rm -rf "$WORK"' EXIT
 
-# The null device has no clock: the game's mixer writes as fast as it can, so wait for an
-# amount written, not for a time. $1 the file, $2 bytes.
+# The pacer ends when the game closes the device.
+wait_pacer() {
+  local i
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$PACER" 2>/dev/null || { wait "$PACER"; PACER=; return 0; }
+    sleep 0.05
+  done
+  fail "$case: the game did not let the sound device go"
+}
+
+# Until the capture $1 holds $2 bytes.
 wait_written() {
   local i
-  for ((i = 0; i < 400; i++)); do
+  for ((i = 0; i < 200; i++)); do
     [ -f "$1" ] && [ "$(stat -c %s "$1")" -ge "$2" ] && return 0
     sleep 0.05
   done
@@ -41,6 +62,7 @@ play_and_close() {
   wait_exit 5
   [ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
   [ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
+  [ -n "$PACER" ] && wait_pacer
   return 0
 }
 
@@ -62,20 +84,19 @@ close_window
 wait_exit 5
 [ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
 [ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
+wait_pacer
 "$tool" loops "$track" "$WORK/present.raw" 10 || fail "$case: the device did not get the track looping"
-rm -f "$WORK/present.raw"
 
 case="music missing"
 rm -f "$track"
 capture_to "$WORK/missing.raw"
-play_and_close "$WORK/missing.raw" 100000
+play_and_close "$WORK/missing.raw" 50000
 "$tool" silent "$WORK/missing.raw" || fail "$case: the device got something other than silence"
-rm -f "$WORK/missing.raw"
 
 case="music corrupt"
 head -c 20000 /dev/urandom >"$track"
 capture_to "$WORK/corrupt.raw"
-play_and_close "$WORK/corrupt.raw" 100000
+play_and_close "$WORK/corrupt.raw" 50000
 "$tool" silent "$WORK/corrupt.raw" || fail "$case: the device got something other than silence"
 
 case="no sound card"

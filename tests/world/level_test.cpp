@@ -273,7 +273,9 @@ TEST_F(LevelTest, EscapeOutsideADreamFreezesTheWorldAndCountsNothing)
     EXPECT_FALSE(pendingPush);
     EXPECT_EQ(pendingPops, 0);
 
+    // A guard first finds it has no ground, then falls.
     hold(GLFW_KEY_ESCAPE, false);
+    frame(*level, 0.1);
     frame(*level, 0.1);
     EXPECT_LT(level->map.characters[0].position.y, guard.y);
     EXPECT_GT(level->player->position.x, 0);
@@ -321,6 +323,19 @@ TEST_F(LevelTest, TwoTransitionsInOneUpdateFileTheLaterOnesLevel)
     // The replaced level was never entered, so its map was never looked for.
     EXPECT_FALSE(fs::exists("data/maps/first.txt"));
     EXPECT_FALSE(fs::exists("data/maps/second.txt"));
+}
+
+TEST_F(LevelTest, RightAndLeftHeldTogetherBothReachThePlayerRightFirst)
+{
+    write("data/maps/field.txt", "tileset:forest\n" + floorLines());
+    auto level = enterLevel("field", 0, 0);
+    // At top speed the order shows: Right is capped at 64 and Left then takes 8 off, where
+    // Left first would be undone by Right's cap.
+    level->player->velocity.x = 64;
+    hold(GLFW_KEY_RIGHT);
+    hold(GLFW_KEY_LEFT);
+    frame(*level, 1.0 / 64);
+    EXPECT_FLOAT_EQ(level->player->velocity.x, 56);
 }
 
 // The same scripted keys over many frames give the same game, bit for bit.
