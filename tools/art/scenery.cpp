@@ -151,18 +151,20 @@ Canvas paintBlocks() {
 }
 
 Canvas paintMenuCursor() {
-  Canvas c(24, 16);
-  // A teardrop of light whose point faces left, towards the item.
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 24; ++x) {
-      float dx = x + 0.5f - 15, dy = y + 0.5f - 8;
-      float r = std::hypot(dx, dy);
-      float reach = dx < 0 ? 6.5f * (1 + dx / 15) : 6.5f;  // narrows to a point at the left
-      if (dx < 0 && std::fabs(dy) > reach) continue;
-      if (dx >= 0 && r > 6.5f) continue;
-      float glow = dx < 0 ? std::fabs(dy) / std::max(reach, 0.5f) : r / 6.5f;
+  // A teardrop of light whose point faces left, towards the item. The menu puts the image's
+  // top edge level with the lower half of the item's letters, so the drop is small and sits
+  // at the top of its image.
+  Canvas c(20, 10);
+  const float cx = 14, cy = 4.5f, r = 4.5f;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) {
+      float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+      float reach = dx < 0 ? r * (1 + dx / 13) : std::sqrt(std::max(0.0f, r * r - dx * dx));
+      if (std::fabs(dy) > reach) continue;
+      float glow = std::fabs(dy) / std::max(reach, 0.5f);
+      if (dx > 0) glow = std::max(glow, std::hypot(dx, dy) / r);
       Rgba col = mix(hex(0xffffff), hex(0x8fc8ff), glow);
-      if (glow > 0.8f) col = hex(0x5a8ad0);
+      if (glow > 0.85f) col = hex(0x5a8ad0);
       c.set(x, y, col);
     }
   return c;
