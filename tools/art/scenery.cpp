@@ -25,8 +25,10 @@ Canvas sky() {
                            : mix(hex(0x7286bf), hex(0xf0cfa8), (t - 0.55f) / 0.45f);
       // banded like a palette-limited sky: a few steps with dithered edges
       float n = smoothNoise(x / 48.0f, y / 14.0f, layerWidth / 48, 301);
-      float cloud = n - 0.62f + 0.15f * std::sin(y * 0.09f);
-      if (cloud > 0 && y > 60 && y < 260) col = mix(col, hex(0xfbe8d8), std::min(0.7f, cloud * 4));
+      // clouds keep to a band of the upper sky, thinning towards its edges
+      float band = 1 - std::pow((y - 130) / 90.0f, 2.0f);
+      float cloud = (n - 0.62f + 0.15f * std::sin(y * 0.09f)) * band;
+      if (cloud > 0 && band > 0) col = mix(col, hex(0xfbe8d8), std::min(0.7f, cloud * 4));
       if (y < 150 && noise(x, y, 302) > 0.9975f) col = hex(0xf8f4ff);
       c.set(x, y, col);
     }
