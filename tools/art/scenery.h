@@ -7,8 +7,8 @@
 
 // A parallax layer, "backgrounds/" + name + ".png".
 struct Background {
-  std::string name;
-  Canvas image;
+    std::string name;
+    Canvas image;
 };
 
 // sky, hills, woods (the forest layers) and dreamsky, mist (the dream's).
