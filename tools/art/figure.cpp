@@ -292,8 +292,8 @@ Canvas paintCharacterSheet(const Outfit& outfit)
             addHalo(cell, 0, 0);
         sheet.paste(cell, 0, 0, cellWidth, cellHeight, i * cellWidth, 3 * cellHeight);
     }
-    // Row 0 holds six poses; its other cells repeat the standing pose so that no cell of the
-    // sheet is empty, whatever reads it.
+    // Rows 0 and 3 hold six cells each; their other cells repeat the standing pose, so that no
+    // cell of the sheet is empty, whatever reads it.
     for (int col = 6; col < 12; ++col)
         sheet.paste(stand, 0, 0, cellWidth, cellHeight, col * cellWidth, 0, col % 2 == 1);
     for (int col = 6; col < 12; ++col)
