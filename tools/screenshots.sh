@@ -9,13 +9,16 @@ build=$(cd "${1:?usage: screenshots.sh BUILD_DIR}" && pwd)
 out=$build/screenshots
 mkdir -p "$out"
 
-# map name, spawn tile x, spawn tile y: where a player comes in
+# picture name, map name, spawn tile x, spawn tile y: where the player comes in
 shots=(
-  "house/main -1 0"
-  "house/bedroom 0 0"
-  "outside/garden 1 0"
-  "forest/woods 13 1"
-  "dream/hollow 3 0"
+  "house_main house/main - -"
+  "house_bedroom house/bedroom 0 0"
+  "outside_garden outside/garden 1 0"
+  "forest_woods forest/woods 13 1"
+  "forest_woods_top forest/woods 22 4"
+  "forest_woods_end forest/woods 35 0"
+  "dream_hollow dream/hollow 3 0"
+  "dream_hollow_end dream/hollow 15 0"
 )
 
 work=$(mktemp -d)
@@ -25,6 +28,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'echo "screenshots: failed at line $LINENO" >&2' ERR
 
 window_of() {
   local i w
@@ -50,19 +54,21 @@ shoot() {
     sleep "$2"
     import -window "$w" "$out/$1.png"
   fi
-  kill "$game"; wait "$game" 2>/dev/null || true
+  kill -0 "$game" 2>/dev/null || { echo "the game ended before its picture $1" >&2; return 1; }
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
   game=
 }
 
 rm -rf "$work/data"; cp -r "$build/data" "$work/data"
 shoot menu 0
 for entry in "${shots[@]}"; do
-  read -r map sx sy <<<"$entry"
+  read -r name map sx sy <<<"$entry"
   rm -rf "$work/data"; cp -r "$build/data" "$work/data"
   if [ "$map" != house/main ]; then
     printf 'tileset:forest\nnot_dream\ncollider:0:-48:-48:0\ntransition:-48:0:%s:%s:%s\n' \
       "$map" "$sx" "$sy" >"$work/data/maps/house/main.txt"
   fi
-  shoot "${map//\//_}" 2
+  shoot "$name" 2
 done
 echo "screenshots in $out"
