@@ -123,7 +123,9 @@ public:
         assets.textureCache = TextureCache();
         delete tree;
         tree = nullptr;
-        glfwTerminate();
+        // GLFW stays up until the process ends: terminating it unloads Mesa's driver, and
+        // the leak checker could then no longer tell the driver's own leftovers by name.
+        glfwDestroyWindow(window);
     }
 
     static GLFWwindow* window;
