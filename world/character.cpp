@@ -6,7 +6,8 @@
 
 #include "core/text_file.h"
 
-namespace {
+namespace
+{
 
 // One cell of the character sheet, which is also the drawn size.
 constexpr float cellWidth = 48.0f;
@@ -15,10 +16,12 @@ constexpr float cellHeight = 96.0f;
 constexpr float walkCells = 12.0f;
 constexpr float climbCells = 6.0f;
 
-}  // namespace
+} // namespace
 
 Character::Character(Map* map, std::string name)
-    : Object({0.0f, 0.0f, cellWidth, cellHeight}, "characters/base.png"), name(std::move(name)), map(map)
+    : Object({ 0.0f, 0.0f, cellWidth, cellHeight }, "characters/base.png")
+    , name(std::move(name))
+    , map(map)
 {
     loadDefinition();
     sprite.depth = 2.25f;
@@ -65,7 +68,7 @@ void Character::draw()
         x = (2.0f + left) * cellWidth + (velocity.y < 0.0f ? 2.0f * cellWidth : 0.0f);
         y = 0.0f;
     }
-    sprite.src = {x, y, cellWidth, cellHeight};
+    sprite.src = { x, y, cellWidth, cellHeight };
     sprite.draw();
 }
 

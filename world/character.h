@@ -11,7 +11,8 @@ struct Map;
 // A world object that walks, jumps and climbs: the player and every other character a map
 // places. Characters are values: the map's list copies them as it grows, and a copy carries
 // every field, the texture key and the map pointer included.
-class Character final : public Object {
+class Character final : public Object
+{
 public:
     // Reads the definition "data/defines/characters/" + name + ".txt". Whoever creates a
     // character places it afterwards (both position and sprite.position).
@@ -45,7 +46,7 @@ public:
     // The map whose colliders the character tests; not owned. Map's move assignment repoints it.
     Map* map = nullptr;
     // World units per second, x to the right, y up.
-    glm::vec2 velocity{0.0f, 0.0f};
+    glm::vec2 velocity { 0.0f, 0.0f };
     // A walking request, or a climbing one on a ladder, took effect this frame.
     bool moving = false;
     bool onGround = true;

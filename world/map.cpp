@@ -12,7 +12,8 @@
 #include "graphics/assets.h"
 #include "graphics/renderer.h"
 
-namespace {
+namespace
+{
 
 // A trigger's area, up and to the right of its position.
 constexpr float triggerWidth = float(tileSize);
@@ -20,11 +21,12 @@ constexpr float triggerHeight = 3.0f * tileSize;
 // The middle of the bottom edge of a character's 48-unit-wide body.
 constexpr float footOffset = 24.0f;
 
-}  // namespace
+} // namespace
 
 Map::Map() = default;
 
-Map::Map(std::string name) : name(std::move(name))
+Map::Map(std::string name)
+    : name(std::move(name))
 {
     load();
 }
@@ -74,8 +76,8 @@ void Map::update()
     for (Trigger* trigger : triggers) {
         glm::vec2 corner = trigger->position;
         // Inclusive on every side; a coordinate that is not a number is never inside.
-        bool inside = corner.x <= footX && footX <= corner.x + triggerWidth && corner.y <= footY &&
-                      footY <= corner.y + triggerHeight;
+        bool inside = corner.x <= footX && footX <= corner.x + triggerWidth && corner.y <= footY
+            && footY <= corner.y + triggerHeight;
         if (inside && (trigger->autoActivate || Input::isKeyPressed(GLFW_KEY_X)))
             trigger->onTrigger(player);
     }
@@ -132,8 +134,8 @@ void Map::drawBackground(const Background& background) const
     // Whole units, truncated toward zero; kept as a float so that no view far out of int
     // range converts out of range.
     float end = std::trunc((viewW + x) + w);
-    const glm::vec4 white{1.0f, 1.0f, 1.0f, 1.0f};
-    const glm::vec4 whole{0.0f, 0.0f, w, h};
+    const glm::vec4 white { 1.0f, 1.0f, 1.0f, 1.0f };
+    const glm::vec4 whole { 0.0f, 0.0f, w, h };
     while (x < end) {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(x, y, background.parallax));
         model = glm::scale(model, glm::vec3(w, h, 1.0f));

@@ -12,10 +12,10 @@
 
 // One parallax layer of a map, from a map file's background line.
 struct Background {
-    std::string name;       // image key "backgrounds/" + name + ".png"
-    float spareA = 0.0f;    // kept and written back; nothing else uses it
-    float spareB = 0.0f;    // the same
-    float parallax = 0.0f;  // scroll factor against the camera, and the z of the layer's quads
+    std::string name; // image key "backgrounds/" + name + ".png"
+    float spareA = 0.0f; // kept and written back; nothing else uses it
+    float spareB = 0.0f; // the same
+    float parallax = 0.0f; // scroll factor against the camera, and the z of the layer's quads
     bool noScrollX = false;
     bool noScrollY = false;
 };
@@ -28,15 +28,15 @@ struct Map {
     std::string name;
     // False only when the map file holds a "not_dream" line.
     bool dream = true;
-    std::vector<Background> backgrounds;  // drawn in this order
-    glm::vec3 backColour{0.0f, 0.0f, 0.0f};  // the clear colour while the map is shown
-    std::string tilesetName;   // "data/defines/tilesets/" + tilesetName + ".txt"
-    std::string tilesetImage;  // tiles and props use the key "tilesets/" + tilesetImage
-    std::vector<Sprite> tiles;  // 48 by 48 each, cached
-    std::vector<Sprite> props;  // any size, cached
+    std::vector<Background> backgrounds; // drawn in this order
+    glm::vec3 backColour { 0.0f, 0.0f, 0.0f }; // the clear colour while the map is shown
+    std::string tilesetName; // "data/defines/tilesets/" + tilesetName + ".txt"
+    std::string tilesetImage; // tiles and props use the key "tilesets/" + tilesetImage
+    std::vector<Sprite> tiles; // 48 by 48 each, cached
+    std::vector<Sprite> props; // any size, cached
     std::vector<Collider> colliders;
-    std::vector<Trigger*> triggers;   // owned
-    std::vector<Character> characters;  // file order; in a level the player is last
+    std::vector<Trigger*> triggers; // owned
+    std::vector<Character> characters; // file order; in a level the player is last
     // The smaller of 0 and the smallest tile x, and the larger of 0 and the largest.
     int32_t minX = 0;
     int32_t maxX = 0;

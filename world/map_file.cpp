@@ -1,9 +1,8 @@
 #include "world/map.h"
 
 #include <cerrno>
-#include <cfloat>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -14,7 +13,8 @@
 // A line whose number fields do not read, or that has fewer pieces than its key needs, is
 // skipped whole and the rest of the file still loads.
 
-namespace {
+namespace
+{
 
 using Pieces = std::vector<std::string>;
 
@@ -69,15 +69,13 @@ bool readFlag(const std::string& piece)
 }
 
 // Reads pieces[first], pieces[first + 1], ... into the given ints; false if any fails.
-template <typename... Ints>
-bool readInts(const Pieces& pieces, size_t first, Ints&... values)
+template <typename... Ints> bool readInts(const Pieces& pieces, size_t first, Ints&... values)
 {
     size_t at = first;
     return (readInt(pieces[at++], values) && ...);
 }
 
-template <typename... Floats>
-bool readFloats(const Pieces& pieces, size_t first, Floats&... values)
+template <typename... Floats> bool readFloats(const Pieces& pieces, size_t first, Floats&... values)
 {
     size_t at = first;
     return (readFloat(pieces[at++], values) && ...);
@@ -112,7 +110,7 @@ std::string flagText(bool value)
     return value ? "1" : "0";
 }
 
-}  // namespace
+} // namespace
 
 void Map::load()
 {
@@ -150,7 +148,7 @@ void Map::load()
             if (readInts(pieces, 1, x, y, srcX, srcY, depth)) {
                 // The depth travels as an unsigned number: a negative one wraps around.
                 tiles.emplace_back(glm::vec4(float(srcX), float(srcY), float(tileSize), float(tileSize)),
-                                   glm::vec2(float(x), float(y)), uint32_t(depth), "tilesets/" + tilesetImage);
+                    glm::vec2(float(x), float(y)), uint32_t(depth), "tilesets/" + tilesetImage);
                 if (float(x) < float(minX))
                     minX = x;
                 else if (float(x) > float(maxX))
@@ -160,7 +158,7 @@ void Map::load()
             int32_t x, y, srcX, srcY, srcW, srcH;
             if (readInts(pieces, 1, x, y, srcX, srcY, srcW, srcH))
                 props.emplace_back(glm::vec4(float(srcX), float(srcY), float(srcW), float(srcH)),
-                                   glm::vec2(float(x), float(y)), 2u, "tilesets/" + tilesetImage);
+                    glm::vec2(float(x), float(y)), 2u, "tilesets/" + tilesetImage);
         } else if (key == "collider" && count >= 5) {
             int32_t type, x, y;
             if (readInts(pieces, 1, type, x, y))
@@ -168,8 +166,8 @@ void Map::load()
         } else if (key == "transition" && count >= 6) {
             int32_t x, y, spawnX, spawnY;
             if (readInts(pieces, 1, x, y) && readInts(pieces, 4, spawnX, spawnY)) {
-                auto* transition = new Transition(glm::vec2(float(x), float(y)),
-                                                  glm::vec2(float(spawnX), float(spawnY)), pieces[3]);
+                auto* transition = new Transition(
+                    glm::vec2(float(x), float(y)), glm::vec2(float(spawnX), float(spawnY)), pieces[3]);
                 // The flag counts only on a line of exactly seven pieces; a trailing ':' makes
                 // eight and leaves the transition firing on contact.
                 if (count == 7)
@@ -208,7 +206,7 @@ std::vector<std::string> Map::readLines() const
 
 std::vector<std::string> Map::textureNames() const
 {
-    std::vector<std::string> keys{"tilesets/" + tilesetImage};
+    std::vector<std::string> keys { "tilesets/" + tilesetImage };
     for (const std::string& line : readLines()) {
         Pieces pieces = split(trim(line), ':');
         if (pieces.size() < 2)
@@ -231,26 +229,26 @@ void Map::save() const
     text += "tileset:" + tilesetName + "\n";
     if (!dream)
         text += "not_dream\n";
-    text += "backcolour:" + floatText(backColour.r) + ":" + floatText(backColour.g) + ":" +
-            floatText(backColour.b) + "\n";
+    text += "backcolour:" + floatText(backColour.r) + ":" + floatText(backColour.g) + ":"
+        + floatText(backColour.b) + "\n";
     for (const Background& b : backgrounds) {
-        text += "background:" + b.name + ":" + floatText(b.parallax) + ":" + floatText(b.spareA) + ":" +
-                floatText(b.spareB) + ":" + flagText(b.noScrollX) + ":" + flagText(b.noScrollY) + "\n";
+        text += "background:" + b.name + ":" + floatText(b.parallax) + ":" + floatText(b.spareA) + ":"
+            + floatText(b.spareB) + ":" + flagText(b.noScrollX) + ":" + flagText(b.noScrollY) + "\n";
     }
     for (const Sprite& tile : tiles) {
         glm::vec4 src = tile.getSrc();
-        text += "tile:" + intText(tile.position.x) + ":" + intText(tile.position.y) + ":" + intText(src.x) +
-                ":" + intText(src.y) + ":" + floatText(tile.depth) + "\n";
+        text += "tile:" + intText(tile.position.x) + ":" + intText(tile.position.y) + ":" + intText(src.x)
+            + ":" + intText(src.y) + ":" + floatText(tile.depth) + "\n";
     }
     for (const Sprite& prop : props) {
         glm::vec4 src = prop.getSrc();
-        text += "prop:" + intText(prop.position.x) + ":" + intText(prop.position.y) + ":" + intText(src.x) +
-                ":" + intText(src.y) + ":" + intText(src.z) + ":" + intText(src.w) + "\n";
+        text += "prop:" + intText(prop.position.x) + ":" + intText(prop.position.y) + ":" + intText(src.x)
+            + ":" + intText(src.y) + ":" + intText(src.z) + ":" + intText(src.w) + "\n";
     }
     for (const Collider& collider : colliders) {
         glm::vec2 at = collider.getPosition();
-        text += "collider:" + std::to_string(collider.getType()) + ":" + intText(at.x) + ":" + intText(at.y) +
-                ":" + flagText(collider.isMirrored()) + "\n";
+        text += "collider:" + std::to_string(collider.getType()) + ":" + intText(at.x) + ":" + intText(at.y)
+            + ":" + flagText(collider.isMirrored()) + "\n";
     }
     for (const Trigger* trigger : triggers) {
         auto* transition = dynamic_cast<const Transition*>(trigger);
@@ -258,13 +256,13 @@ void Map::save() const
             continue;
         glm::vec2 at = transition->getPosition();
         glm::vec2 spawn = transition->getSpawnTile();
-        text += "transition:" + intText(at.x) + ":" + intText(at.y) + ":" + transition->getTarget() + ":" +
-                intText(spawn.x) + ":" + intText(spawn.y) + ":" + flagText(transition->isAutoActivate()) + "\n";
+        text += "transition:" + intText(at.x) + ":" + intText(at.y) + ":" + transition->getTarget() + ":"
+            + intText(spawn.x) + ":" + intText(spawn.y) + ":" + flagText(transition->isAutoActivate()) + "\n";
     }
     for (const Character& character : characters) {
         glm::vec2 at = character.getPosition();
-        text += "character:" + character.getName() + ":" + intText(at.x) + ":" + intText(at.y) + ":" +
-                flagText(character.isFacingLeft()) + ":" + character.getExtra() + "\n";
+        text += "character:" + character.getName() + ":" + intText(at.x) + ":" + intText(at.y) + ":"
+            + flagText(character.isFacingLeft()) + ":" + character.getExtra() + "\n";
     }
     writeFile(mapPath(name).c_str(), text.c_str());
 }

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-Object::Object(const glm::vec4& src, std::string textureName) : sprite(src, std::move(textureName))
+Object::Object(const glm::vec4& src, std::string textureName)
+    : sprite(src, std::move(textureName))
 {
 }
 

@@ -15,7 +15,8 @@ constexpr int tileSize = 48;
 // The destructor is deliberately not virtual: characters and colliders live by value in the
 // map's vectors and are never deleted through an Object pointer. Triggers, which are, get a
 // virtual destructor of their own.
-class Object {
+class Object
+{
 public:
     // The sprite from src and textureName, not cached; the position (0, 0).
     Object(const glm::vec4& src, std::string textureName);
@@ -30,5 +31,5 @@ public:
     // What the object shows. Its owners write its fields directly.
     Sprite sprite;
     // Bottom-left corner in world units, y up.
-    glm::vec2 position{0.0f, 0.0f};
+    glm::vec2 position { 0.0f, 0.0f };
 };

@@ -5,7 +5,9 @@
 #include "world/character.h"
 
 Transition::Transition(const glm::vec2& position, const glm::vec2& spawnTile, std::string target)
-    : Trigger(position), target(std::move(target)), spawnTile(spawnTile)
+    : Trigger(position)
+    , target(std::move(target))
+    , spawnTile(spawnTile)
 {
 }
 
@@ -20,4 +22,4 @@ glm::vec2 Transition::getSpawnTile() const
 }
 
 // Filing the level change comes with the level state.
-void Transition::onTrigger(Character*) {}
+void Transition::onTrigger(Character*) { }

@@ -9,7 +9,8 @@ class Character;
 // An area one cell wide and three high (48 by 144 units, up from its position) that reacts when
 // the player's foot point is inside it. The map owns its triggers on the heap and deletes them
 // through this interface. The map never updates or draws them.
-class Trigger : public Object {
+class Trigger : public Object
+{
 public:
     // The Object part as a collider's; auto-activating; at (0, 0).
     Trigger();

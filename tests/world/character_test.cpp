@@ -3,9 +3,11 @@
 #include "graphics/renderer.h"
 #include "world_fixture.h"
 
-namespace {
+namespace
+{
 
-class CharacterTest : public WorldFixture {
+class CharacterTest : public WorldFixture
+{
 protected:
     void TearDown() override
     {
@@ -26,21 +28,21 @@ protected:
 TEST_F(CharacterTest, DefinitionFileNamesTheSheet)
 {
     struct Case {
-        const char* definition;  // null: no file at all
+        const char* definition; // null: no file at all
         const char* key;
     };
     const Case cases[] = {
-        {nullptr, "characters/base.png"},
-        {"", "characters/base.png"},
-        {"image:hero.png\n", "characters/hero.png"},
-        {"image:\n", "characters/"},
-        {"image\n", "characters/base.png"},
-        {"image:first.png\nimage:second.png\n", "characters/second.png"},
-        {"Image:upper.png\nIMAGE:x.png\n", "characters/base.png"},
-        {"  image:padded.png \r\n", "characters/padded.png"},
-        {"image: blank.png\n", "characters/ blank.png"},
-        {"image:a.png:extra\n", "characters/a.png"},
-        {"colour:red\nimage:b.png\nnoise\n", "characters/b.png"},
+        { nullptr, "characters/base.png" },
+        { "", "characters/base.png" },
+        { "image:hero.png\n", "characters/hero.png" },
+        { "image:\n", "characters/" },
+        { "image\n", "characters/base.png" },
+        { "image:first.png\nimage:second.png\n", "characters/second.png" },
+        { "Image:upper.png\nIMAGE:x.png\n", "characters/base.png" },
+        { "  image:padded.png \r\n", "characters/padded.png" },
+        { "image: blank.png\n", "characters/ blank.png" },
+        { "image:a.png:extra\n", "characters/a.png" },
+        { "colour:red\nimage:b.png\nnoise\n", "characters/b.png" },
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -91,20 +93,21 @@ TEST_F(CharacterTest, DrawShowsTheCellOfThePose)
         float animAfter;
     };
     const Case cases[] = {
-        {"standing, never moved", false, false, true, false, {0, 0}, 0, {0, 0}, 0},
-        {"standing, last moved left", false, false, true, true, {0, 0}, 3, {48, 0}, 3},
-        {"walking right, clock wraps once", false, false, true, false, {30, 0}, 13.5f, {48, 96}, 1.5f},
-        {"walking left, clock wraps once", false, false, true, true, {-30, 0}, 13.5f, {48, 192}, 1.5f},
-        {"walking, clock just under the row", false, false, true, false, {30, 0}, 11.99f, {528, 96}, 11.99f},
-        {"climbing, clock exactly 6", true, false, true, false, {0, 40}, 6, {0, 288}, 0},
-        {"climbing, facing does not matter", true, false, false, true, {0, -40}, 2.5f, {96, 288}, 2.5f},
-        {"climbing beats bobbing", true, true, true, false, {0, 0}, 1, {48, 288}, 1},
-        {"on a bobbing surface, standing", false, true, true, false, {0, 0}, 0, {192, 0}, 0},
-        {"on a bobbing surface, walking left", false, true, true, true, {-20, 0}, 5, {240, 0}, 5},
-        {"in the air, velocity.y exactly 0", false, false, false, false, {0, 0}, 0, {96, 0}, 0},
-        {"in the air rising, left", false, false, false, true, {-10, 50}, 0, {144, 0}, 0},
-        {"in the air falling", false, false, false, false, {10, -1}, 20, {192, 0}, 20},
-        {"in the air falling, left", false, false, false, true, {0, -1}, 0, {240, 0}, 0},
+        { "standing, never moved", false, false, true, false, { 0, 0 }, 0, { 0, 0 }, 0 },
+        { "standing, last moved left", false, false, true, true, { 0, 0 }, 3, { 48, 0 }, 3 },
+        { "walking right, clock wraps once", false, false, true, false, { 30, 0 }, 13.5f, { 48, 96 }, 1.5f },
+        { "walking left, clock wraps once", false, false, true, true, { -30, 0 }, 13.5f, { 48, 192 }, 1.5f },
+        { "walking, clock just under the row", false, false, true, false, { 30, 0 }, 11.99f, { 528, 96 },
+            11.99f },
+        { "climbing, clock exactly 6", true, false, true, false, { 0, 40 }, 6, { 0, 288 }, 0 },
+        { "climbing, facing does not matter", true, false, false, true, { 0, -40 }, 2.5f, { 96, 288 }, 2.5f },
+        { "climbing beats bobbing", true, true, true, false, { 0, 0 }, 1, { 48, 288 }, 1 },
+        { "on a bobbing surface, standing", false, true, true, false, { 0, 0 }, 0, { 192, 0 }, 0 },
+        { "on a bobbing surface, walking left", false, true, true, true, { -20, 0 }, 5, { 240, 0 }, 5 },
+        { "in the air, velocity.y exactly 0", false, false, false, false, { 0, 0 }, 0, { 96, 0 }, 0 },
+        { "in the air rising, left", false, false, false, true, { -10, 50 }, 0, { 144, 0 }, 0 },
+        { "in the air falling", false, false, false, false, { 10, -1 }, 20, { 192, 0 }, 20 },
+        { "in the air falling, left", false, false, false, true, { 0, -1 }, 0, { 240, 0 }, 0 },
     };
     for (const Case& c : cases) {
         Character character(nullptr, "nobody");
@@ -123,7 +126,7 @@ TEST_F(CharacterTest, DrawQueuesAnUncachedQuadAtTheSpritePosition)
 {
     put("data/defines/characters/hero.txt", "image:hero.png\n");
     Character character(nullptr, "hero");
-    character.position = character.sprite.position = {100.0f, 20.0f};
+    character.position = character.sprite.position = { 100.0f, 20.0f };
     drawnCell(character);
     ASSERT_EQ(renderer.spriteBatch.count("characters/hero.png"), 1u);
     const std::vector<Instance>& queued = renderer.spriteBatch["characters/hero.png"];
@@ -134,4 +137,4 @@ TEST_F(CharacterTest, DrawQueuesAnUncachedQuadAtTheSpritePosition)
     EXPECT_EQ(queued[0].model[1][1], 96.0f);
 }
 
-}  // namespace
+} // namespace

@@ -8,10 +8,12 @@
 #include "graphics/assets.h"
 #include "graphics/renderer.h"
 
-namespace {
+namespace
+{
 
 // A hidden window whose context takes the clear colour.
-class MapDrawTest : public testing::Test {
+class MapDrawTest : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -31,7 +33,7 @@ protected:
     void TearDown() override
     {
         renderer.spriteBatch.clear();
-        renderer.camera = {0.0f, 0.0f};
+        renderer.camera = { 0.0f, 0.0f };
         assets.textureCache.images.clear();
     }
 
@@ -49,7 +51,7 @@ GLFWwindow* MapDrawTest::window = nullptr;
 TEST_F(MapDrawTest, DrawsEverythingThereIsAndSetsTheClearColour)
 {
     Map map;
-    map.backColour = {0.25f, 0.5f, 0.75f};
+    map.backColour = { 0.25f, 0.5f, 0.75f };
     // One layer not in the cache, one that failed to load, one that draws.
     Image failed;
     assets.textureCache.images["backgrounds/broken.png"] = failed;
@@ -57,14 +59,14 @@ TEST_F(MapDrawTest, DrawsEverythingThereIsAndSetsTheClearColour)
     sky.width = 640;
     sky.height = 360;
     assets.textureCache.images["backgrounds/sky.png"] = sky;
-    for (const char* name : {"missing", "broken", "sky"}) {
+    for (const char* name : { "missing", "broken", "sky" }) {
         Background layer;
         layer.name = name;
         layer.parallax = 1.0f;
         map.backgrounds.push_back(layer);
     }
     map.tiles.emplace_back(glm::vec4(0, 0, 48, 48), glm::vec2(0, 0), 0u, "tilesets/t.png");
-    map.tiles.emplace_back(glm::vec4(0, 0, 48, 48), glm::vec2(5000, 0), 0u, "tilesets/t.png");  // culled
+    map.tiles.emplace_back(glm::vec4(0, 0, 48, 48), glm::vec2(5000, 0), 0u, "tilesets/t.png"); // culled
     map.props.emplace_back(glm::vec4(0, 0, 96, 96), glm::vec2(-100, 0), 2u, "tilesets/t.png");
     map.characters.emplace_back(&map, "nobody");
     map.colliders.emplace_back(Solid, false, 0.0f, 0.0f);
@@ -86,4 +88,4 @@ TEST_F(MapDrawTest, DrawsEverythingThereIsAndSetsTheClearColour)
     EXPECT_EQ(queued("gui/colliders.png"), 0u);
 }
 
-}  // namespace
+} // namespace

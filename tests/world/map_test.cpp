@@ -11,11 +11,17 @@
 #include "world/transition.h"
 #include "world_fixture.h"
 
-namespace {
+namespace
+{
 
 // Records every firing, in order, into a log shared by the test's triggers.
 struct RecordingTrigger final : Trigger {
-    RecordingTrigger(glm::vec2 at, int id, std::vector<int>* log) : Trigger(at), id(id), log(log) {}
+    RecordingTrigger(glm::vec2 at, int id, std::vector<int>* log)
+        : Trigger(at)
+        , id(id)
+        , log(log)
+    {
+    }
     void onTrigger(Character*) override { log->push_back(id); }
     int id;
     std::vector<int>* log;
@@ -23,13 +29,17 @@ struct RecordingTrigger final : Trigger {
 
 // Counts its own destructions.
 struct CountedTrigger final : Trigger {
-    explicit CountedTrigger(int* deaths) : deaths(deaths) {}
+    explicit CountedTrigger(int* deaths)
+        : deaths(deaths)
+    {
+    }
     ~CountedTrigger() override { ++*deaths; }
-    void onTrigger(Character*) override {}
+    void onTrigger(Character*) override { }
     int* deaths;
 };
 
-class MapTest : public WorldFixture {
+class MapTest : public WorldFixture
+{
 protected:
     void SetUp() override
     {
@@ -45,7 +55,7 @@ protected:
         keysNow.clear();
         keysBefore.clear();
         renderer.spriteBatch.clear();
-        renderer.camera = {0.0f, 0.0f};
+        renderer.camera = { 0.0f, 0.0f };
         assets.textureCache.images.clear();
         WorldFixture::TearDown();
     }
@@ -76,13 +86,20 @@ TEST_F(MapTest, TriggerAreaHoldsTheFootPointInclusively)
     };
     // A trigger at (96, 0) covers x 96..144 and y 0..144; the foot point is (x + 24, y).
     const Case cases[] = {
-        {{72, 0}, true},     {{120, 0}, true},     {{120.5f, 0}, false}, {{71.5f, 0}, false},
-        {{72, 144}, true},   {{72, 144.5f}, false}, {{72, -0.5f}, false}, {{96, 70}, true},
-        {{NAN, 0}, false},   {{72, NAN}, false},
+        { { 72, 0 }, true },
+        { { 120, 0 }, true },
+        { { 120.5f, 0 }, false },
+        { { 71.5f, 0 }, false },
+        { { 72, 144 }, true },
+        { { 72, 144.5f }, false },
+        { { 72, -0.5f }, false },
+        { { 96, 70 }, true },
+        { { NAN, 0 }, false },
+        { { 72, NAN }, false },
     };
     for (const Case& c : cases) {
         Map map;
-        map.triggers.push_back(new RecordingTrigger({96, 0}, 1, &fired));
+        map.triggers.push_back(new RecordingTrigger({ 96, 0 }, 1, &fired));
         addPlayer(map, c.player);
         fired.clear();
         map.update();
@@ -93,17 +110,17 @@ TEST_F(MapTest, TriggerAreaHoldsTheFootPointInclusively)
 TEST_F(MapTest, TriggerWithoutAutoActivateFiresOnlyOnTheXPress)
 {
     Map map;
-    auto* trigger = new RecordingTrigger({96, 0}, 1, &fired);
+    auto* trigger = new RecordingTrigger({ 96, 0 }, 1, &fired);
     trigger->autoActivate = false;
     map.triggers.push_back(trigger);
-    addPlayer(map, {80, 10});
+    addPlayer(map, { 80, 10 });
 
     struct Frame {
         bool down, before;
         size_t firedSoFar;
     };
     // Not pressed, pressed this frame, then held.
-    const Frame frames[] = {{false, false, 0}, {true, false, 1}, {true, true, 1}, {true, true, 1}};
+    const Frame frames[] = { { false, false, 0 }, { true, false, 1 }, { true, true, 1 }, { true, true, 1 } };
     for (const Frame& frame : frames) {
         pressX(frame.down, frame.before);
         map.update();
@@ -111,7 +128,7 @@ TEST_F(MapTest, TriggerWithoutAutoActivateFiresOnlyOnTheXPress)
     }
 
     // The press does nothing when the player stands outside.
-    map.characters.back().position = {200, 10};
+    map.characters.back().position = { 200, 10 };
     pressX(true, false);
     map.update();
     EXPECT_EQ(fired.size(), 1u);
@@ -120,25 +137,25 @@ TEST_F(MapTest, TriggerWithoutAutoActivateFiresOnlyOnTheXPress)
 TEST_F(MapTest, EveryTriggerHoldingThePlayerFiresInListOrder)
 {
     Map map;
-    map.triggers.push_back(new RecordingTrigger({96, 0}, 1, &fired));
-    map.triggers.push_back(new RecordingTrigger({500, 0}, 2, &fired));
-    map.triggers.push_back(new RecordingTrigger({100, 48}, 3, &fired));
-    addPlayer(map, {80, 50});
+    map.triggers.push_back(new RecordingTrigger({ 96, 0 }, 1, &fired));
+    map.triggers.push_back(new RecordingTrigger({ 500, 0 }, 2, &fired));
+    map.triggers.push_back(new RecordingTrigger({ 100, 48 }, 3, &fired));
+    addPlayer(map, { 80, 50 });
     map.update();
-    EXPECT_EQ(fired, (std::vector<int>{1, 3}));
+    EXPECT_EQ(fired, (std::vector<int> { 1, 3 }));
 }
 
 TEST_F(MapTest, TriggersAreTestedAgainstTheLastCharacterOnly)
 {
     Map empty;
-    empty.triggers.push_back(new RecordingTrigger({0, 0}, 1, &fired));
+    empty.triggers.push_back(new RecordingTrigger({ 0, 0 }, 1, &fired));
     empty.update();
     EXPECT_TRUE(fired.empty());
 
     Map map;
-    map.triggers.push_back(new RecordingTrigger({0, 0}, 1, &fired));
-    addPlayer(map, {0, 0});  // stands in the trigger but is not last
-    addPlayer(map, {400, 0});
+    map.triggers.push_back(new RecordingTrigger({ 0, 0 }, 1, &fired));
+    addPlayer(map, { 0, 0 }); // stands in the trigger but is not last
+    addPlayer(map, { 400, 0 });
     map.update();
     EXPECT_TRUE(fired.empty());
 }
@@ -165,7 +182,7 @@ TEST_F(MapTest, AssignmentHandsOverContentsAndTriggersOnce)
         Map source;
         source.name = "house/main";
         source.dream = false;
-        source.backColour = {0.1f, 0.2f, 0.3f};
+        source.backColour = { 0.1f, 0.2f, 0.3f };
         source.tilesetImage = "forest.png";
         source.minX = -96;
         source.maxX = 480;
@@ -230,13 +247,14 @@ TEST_F(MapTest, BackgroundCopiesCoverTheView)
         std::vector<float> xs;
     };
     const Case cases[] = {
-        {"half parallax", {100, 200}, {320, 180}, 0.5f, false, false, -80, {-270, 50, 370}},
-        {"no horizontal scroll", {100, 200}, {320, 180}, 0.5f, true, false, -80, {-220, 100, 420}},
-        {"no vertical scroll", {100, 200}, {320, 180}, 0.5f, false, true, 20, {-270, 50, 370}},
-        {"fixed in the world", {0, 0}, {640, 360}, 1.0f, false, false, -180, {-320, 320}},
+        { "half parallax", { 100, 200 }, { 320, 180 }, 0.5f, false, false, -80, { -270, 50, 370 } },
+        { "no horizontal scroll", { 100, 200 }, { 320, 180 }, 0.5f, true, false, -80, { -220, 100, 420 } },
+        { "no vertical scroll", { 100, 200 }, { 320, 180 }, 0.5f, false, true, 20, { -270, 50, 370 } },
+        { "fixed in the world", { 0, 0 }, { 640, 360 }, 1.0f, false, false, -180, { -320, 320 } },
         // A whole negative multiple of the width wraps to -w, leaving a copy off the left edge.
-        {"camera a width to the right", {640, 0}, {640, 360}, 1.0f, false, false, -180, {-320, 320}},
-        {"offset to the right wraps back", {-100, 0}, {320, 180}, 1.0f, false, false, -180, {-640, -320, 0}},
+        { "camera a width to the right", { 640, 0 }, { 640, 360 }, 1.0f, false, false, -180, { -320, 320 } },
+        { "offset to the right wraps back", { -100, 0 }, { 320, 180 }, 1.0f, false, false, -180,
+            { -640, -320, 0 } },
     };
     for (const Case& c : cases) {
         renderer.spriteBatch.clear();
@@ -270,9 +288,9 @@ TEST_F(MapTest, BackgroundWithoutAnImageDrawsNothing)
     Background sky;
     sky.name = "sky";
     sky.parallax = 1.0f;
-    Map().drawBackground(sky);  // not in the cache
+    Map().drawBackground(sky); // not in the cache
     fakeImage("backgrounds/sky.png", 0, 0);
-    Map().drawBackground(sky);  // failed to load
+    Map().drawBackground(sky); // failed to load
     EXPECT_TRUE(renderer.spriteBatch.empty() || renderer.spriteBatch["backgrounds/sky.png"].empty());
 }
 
@@ -283,7 +301,7 @@ TEST_F(MapTest, BackgroundFarOutStillEnds)
     Background thin;
     thin.name = "thin";
     thin.parallax = 1.0f;
-    for (glm::vec2 camera : {glm::vec2(1e9f, 0), glm::vec2(INFINITY, 0), glm::vec2(-INFINITY, 5)}) {
+    for (glm::vec2 camera : { glm::vec2(1e9f, 0), glm::vec2(INFINITY, 0), glm::vec2(-INFINITY, 5) }) {
         renderer.spriteBatch.clear();
         renderer.camera = camera;
         Map().drawBackground(thin);
@@ -291,4 +309,4 @@ TEST_F(MapTest, BackgroundFarOutStillEnds)
     }
 }
 
-}  // namespace
+} // namespace

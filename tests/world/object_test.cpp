@@ -32,7 +32,7 @@ TEST(Collider, CopiesKeepTheCoveredFlag)
     Collider copy(covered);
     Collider assigned;
     assigned = covered;
-    for (const Collider* c : {&copy, &assigned}) {
+    for (const Collider* c : { &copy, &assigned }) {
         EXPECT_TRUE(c->coveredAbove);
         EXPECT_TRUE(c->isMirrored());
         EXPECT_EQ(c->getType(), Ladder);
@@ -43,8 +43,8 @@ TEST(Collider, CopiesKeepTheCoveredFlag)
 TEST(Transition, StartsAutoActivatingWithItsTargetAndSpawn)
 {
     // Held and deleted through the base, as the map holds it.
-    std::unique_ptr<Trigger> trigger =
-        std::make_unique<Transition>(glm::vec2(96.0f, 0.0f), glm::vec2(2.0f, -1.0f), "house/main");
+    std::unique_ptr<Trigger> trigger
+        = std::make_unique<Transition>(glm::vec2(96.0f, 0.0f), glm::vec2(2.0f, -1.0f), "house/main");
     EXPECT_TRUE(trigger->isAutoActivate());
     EXPECT_EQ(trigger->getPosition(), glm::vec2(96.0f, 0.0f));
     EXPECT_EQ(trigger->sprite.position, glm::vec2(96.0f, 0.0f));
@@ -57,7 +57,7 @@ TEST(Transition, StartsAutoActivatingWithItsTargetAndSpawn)
 TEST(Object, UpdateCopiesThePositionIntoTheSprite)
 {
     Collider collider;
-    collider.position = {12.5f, -3.0f};
+    collider.position = { 12.5f, -3.0f };
     static_cast<Object&>(collider).update();
     EXPECT_EQ(collider.sprite.position, glm::vec2(12.5f, -3.0f));
 }

@@ -11,7 +11,8 @@
 
 // Runs a test inside a fresh folder of its own holding an empty data tree, so that map,
 // tileset and character files are written per test and nothing touches the build's data.
-class WorldFixture : public testing::Test {
+class WorldFixture : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -20,7 +21,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root = pattern;
         std::filesystem::current_path(root);
-        for (const char* folder : {"data/maps", "data/defines/tilesets", "data/defines/characters"})
+        for (const char* folder : { "data/maps", "data/defines/tilesets", "data/defines/characters" })
             std::filesystem::create_directories(folder);
     }
 
