@@ -223,6 +223,20 @@ TEST_F(RendererGlTest, QuadsOutsideTheDepthRangesAreNotDrawn)
     }
 }
 
+TEST_F(RendererGlTest, FirstScreenImageCoversWorldQuadsBelowZ17)
+{
+    // Image 0 of a frame lies at screen z 1; world quads nearer than about z 17.18 cover it.
+    struct Case {
+        float worldZ;
+        Rgba shown;
+    } cases[] = { { 2.0f, red }, { 16.9f, red }, { 17.5f, white }, { 20.0f, white } };
+    for (const Case& c : cases) {
+        renderer.submitSprite("white.png", worldQuad(-320, -180, c.worldZ, 640, 360));
+        renderer.submitImage("red.png", screenQuad(100, 100, 48, 48, 1, glm::vec4(0, 0, 48, 48)));
+        EXPECT_EQ(frame().at(2 * 120, 2 * 120), c.shown) << "world z " << c.worldZ;
+    }
+}
+
 TEST_F(RendererGlTest, FadeOverlayDarkensEverything)
 {
     struct Case {
