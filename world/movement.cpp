@@ -22,7 +22,7 @@ double frameTime()
 // the int range instead of being undefined.
 int wholeUnits(double value)
 {
-    if (!(value == value))
+    if (std::isnan(value))
         return 0;
     if (value >= double(INT_MAX))
         return INT_MAX;

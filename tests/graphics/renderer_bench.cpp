@@ -20,7 +20,8 @@
 #include "graphics/sprite.h"
 #include "tests/graphics/data_tree.h"
 
-namespace {
+namespace
+{
 
 size_t allocations = 0;
 
@@ -43,9 +44,9 @@ std::vector<Mover> makeMovers(size_t count, std::mt19937& random)
     std::vector<Mover> movers;
     movers.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        glm::vec4 src(48.0f * static_cast<float>(column(random)), 48.0f * static_cast<float>(row(random)),
-                      48, 48);
-        Mover m{Sprite(src, "atlas.png"), glm::vec2(speed(random), speed(random))};
+        glm::vec4 src(
+            48.0f * static_cast<float>(column(random)), 48.0f * static_cast<float>(row(random)), 48, 48);
+        Mover m { Sprite(src, "atlas.png"), glm::vec2(speed(random), speed(random)) };
         m.sprite.position = glm::vec2(x(random), y(random));
         m.sprite.depth = depth(random);
         movers.push_back(m);
@@ -66,7 +67,7 @@ void queueAll(std::vector<Mover>& movers)
     }
 }
 
-}  // namespace
+} // namespace
 
 void* operator new(size_t size)
 {
@@ -116,13 +117,13 @@ int main()
                 atlas.push_back(((x / 48 * 20) << 24) | ((y / 48 * 30) << 16) | ((x ^ y) & 0xFF) << 8 | 0xFF);
         tree.writeImage("atlas.png", 576, 384, atlas);
         tree.writeSolid("white.png", 48, 48, 0xFFFFFFFF);
-        assets.textureCache.loadAll({"atlas.png", "white.png"});
+        assets.textureCache.loadAll({ "atlas.png", "white.png" });
         renderer = Renderer();
         renderer.init();
 
         std::printf("%8s %12s %8s %14s %14s %18s\n", "sprites", "frame ms", "fps", "cpu side ms",
-                    "ns per sprite", "allocs per frame");
-        for (size_t count : {1000u, 10000u, 50000u}) {
+            "ns per sprite", "allocs per frame");
+        for (size_t count : { 1000u, 10000u, 50000u }) {
             std::mt19937 random(42);
             std::vector<Mover> movers = makeMovers(count, random);
             const int warmUp = 5;
@@ -159,8 +160,8 @@ int main()
             const double cpuSeconds = secondsSince(start) / cpuFrames;
 
             std::printf("%8zu %12.3f %8.1f %14.4f %14.1f %18.2f\n", count, frameSeconds * 1e3,
-                        1.0 / frameSeconds, cpuSeconds * 1e3, cpuSeconds * 1e9 / static_cast<double>(count),
-                        static_cast<double>(steadyAllocations) / cpuFrames);
+                1.0 / frameSeconds, cpuSeconds * 1e3, cpuSeconds * 1e9 / static_cast<double>(count),
+                static_cast<double>(steadyAllocations) / cpuFrames);
         }
         renderer.release();
         assets.textureCache = TextureCache();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -194,6 +195,8 @@ TEST_F(Walking, ASolidCellStopsTheWalkAgainstIt)
         EXPECT_EQ(c.position.x, k.stop);
         EXPECT_EQ(c.velocity.x, 0.0f);
         EXPECT_GT(c.animTime, clock);
+        c.draw();
+        EXPECT_EQ(c.sprite.src, glm::vec4(k.keys.left ? 48 : 0, 0, 48, 96)) << "the standing cell";
     }
 }
 
