@@ -1,0 +1,661 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "core/clock.h"
+#include "world/character.h"
+#include "world/collider.h"
+#include "world/map.h"
+
+namespace
+{
+
+constexpr double frame = 1.0 / 60;
+
+// The keys of one frame, as the level passes them to the player.
+struct Keys {
+    bool right = false;
+    bool left = false;
+    bool jump = false;
+    bool up = false;
+    bool down = false;
+};
+constexpr Keys none {};
+constexpr Keys right { true, false, false, false, false };
+constexpr Keys left { false, true, false, false, false };
+constexpr Keys jump { false, false, true, false, false };
+constexpr Keys jumpRight { true, false, true, false, false };
+constexpr Keys up { false, false, false, true, false };
+constexpr Keys down { false, false, false, false, true };
+
+// A small room built in place, with one character (the last one, as the player would be) driven
+// frame by frame through Map::update at exactly 60 frames a second.
+class Room : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        previousTime = 0;
+        currentTime = frame;
+    }
+
+    void cell(int type, float x, float y, bool mirrored = false)
+    {
+        map.colliders.push_back(Collider(type, mirrored, x, y));
+    }
+
+    // A row of Solid cells whose tops are at floorTop, from column `from` to column `to`.
+    void floor(int from, int to, float floorTop = 0)
+    {
+        for (int column = from; column <= to; ++column)
+            cell(Solid, column * 48.0f, floorTop - 48);
+    }
+
+    // A ladder of `cells` cells standing on y = 0 in column `column`.
+    void ladder(int column, int cells)
+    {
+        for (int i = 0; i < cells; ++i)
+            cell(Ladder, column * 48.0f, i * 48.0f);
+    }
+
+    // What the map reader does once every line is read.
+    void markCovered()
+    {
+        for (Collider& c : map.colliders)
+            if (map.colliderAt(c.position.x, c.position.y + 48) != nullptr)
+                c.coveredAbove = true;
+    }
+
+    Character& place(float x, float y, bool isPlayer = true)
+    {
+        markCovered();
+        map.characters.push_back(Character(&map, "movement-test"));
+        Character& c = map.characters.back();
+        c.position = { x, y };
+        c.sprite.position = c.position;
+        c.isPlayer = isPlayer;
+        c.sprite.depth = isPlayer ? 2.75f : 2.25f;
+        return c;
+    }
+
+    Character& hero() { return map.characters.back(); }
+
+    // An empty room for the next case of a table.
+    void reset()
+    {
+        map.characters.clear();
+        map.colliders.clear();
+        SetUp();
+    }
+
+    void step(Keys keys = none)
+    {
+        Character& c = hero();
+        if (keys.right)
+            c.moveRight();
+        if (keys.left)
+            c.moveLeft();
+        if (keys.jump)
+            c.jump();
+        if (keys.up)
+            c.climbUp();
+        if (keys.down)
+            c.climbDown();
+        map.update();
+    }
+
+    void steps(int count, Keys keys = none)
+    {
+        for (int i = 0; i < count; ++i)
+            step(keys);
+    }
+
+    Map map;
+};
+
+using Walking = Room;
+
+TEST_F(Walking, SpeedsUpToTopSpeedAndBrakesToAStandstill)
+{
+    floor(-2, 20);
+    Character& c = place(0, 0);
+    const std::vector<float> speeding = { 8.53f, 17.07f, 25.60f, 34.13f, 42.67f, 51.20f, 59.73f, 64 };
+    for (size_t i = 0; i < speeding.size(); ++i) {
+        step(right);
+        EXPECT_NEAR(c.velocity.x, speeding[i], 0.005f) << "frame " << i + 1;
+    }
+    EXPECT_EQ(c.velocity.x, 64.0f);
+    const std::vector<float> braking = { 55.47f, 46.93f, 38.40f, 29.87f, 21.33f, 12.80f, 0 };
+    for (size_t i = 0; i < braking.size(); ++i) {
+        step();
+        EXPECT_NEAR(c.velocity.x, braking[i], 0.005f) << "braking frame " << i + 1;
+    }
+    EXPECT_EQ(c.velocity.x, 0.0f);
+    EXPECT_TRUE(c.onGround);
+    EXPECT_EQ(c.position.y, 0.0f);
+    EXPECT_FALSE(c.facingLeft);
+
+    steps(8, left);
+    EXPECT_EQ(c.velocity.x, -64.0f);
+    EXPECT_TRUE(c.facingLeft);
+}
+
+TEST_F(Walking, ALongFrameBrakesToAStandstillWithoutTurningBack)
+{
+    floor(-2, 20);
+    Character& c = place(0, 0);
+    steps(8, right);
+    currentTime = previousTime + 0.5;
+    step();
+    EXPECT_EQ(c.velocity.x, 0.0f);
+    EXPECT_FALSE(c.facingLeft);
+}
+
+TEST_F(Walking, InTheAirOnlySpeedsUpTheWayItFaces)
+{
+    floor(-2, 20);
+    Character& c = place(0, 0);
+    c.facingLeft = true;
+    step(jump);
+    ASSERT_FALSE(c.onGround);
+    steps(5, right);
+    EXPECT_EQ(c.velocity.x, 0.0f);
+    EXPECT_TRUE(c.facingLeft);
+    steps(2, left);
+    EXPECT_NEAR(c.velocity.x, -17.07f, 0.005f);
+    EXPECT_TRUE(c.facingLeft);
+}
+
+TEST_F(Walking, ASolidCellStopsTheWalkAgainstIt)
+{
+    struct Case {
+        Keys keys;
+        float start;
+        float wallX;
+        float stop;
+    };
+    for (const Case& k : { Case { right, 0, 240, 192 }, Case { left, 0, -240, -192 } }) {
+        SCOPED_TRACE(k.wallX);
+        reset();
+        floor(-6, 6);
+        cell(Solid, k.wallX, 0);
+        Character& c = place(k.start, 0);
+        steps(240, k.keys);
+        EXPECT_EQ(c.position.x, k.stop);
+        EXPECT_EQ(c.velocity.x, 0.0f);
+        EXPECT_TRUE(c.onGround);
+        EXPECT_EQ(c.position.y, 0.0f);
+        // Pushing on: the character stays put and standing, while its walking clock runs.
+        float clock = c.animTime;
+        steps(30, k.keys);
+        EXPECT_EQ(c.position.x, k.stop);
+        EXPECT_EQ(c.velocity.x, 0.0f);
+        EXPECT_GT(c.animTime, clock);
+        c.draw();
+        EXPECT_EQ(c.sprite.src, glm::vec4(k.keys.left ? 48 : 0, 0, 48, 96)) << "the standing cell";
+    }
+}
+
+TEST_F(Walking, ASolidCellAtHeadHeightDoesNotStopTheWalk)
+{
+    floor(-2, 10);
+    cell(Solid, 240, 48);
+    Character& c = place(0, 0);
+    steps(300, right);
+    EXPECT_GT(c.position.x, 300.0f);
+    EXPECT_EQ(c.position.y, 0.0f);
+}
+
+TEST_F(Walking, OffALedgeLeavesTheGroundAndFallsFromTheNextStep)
+{
+    floor(-2, 2);
+    Character& c = place(96, 0);
+    c.velocity.x = 64;
+    int frames = 0;
+    while (c.onGround && frames < 120) {
+        step(right);
+        ++frames;
+    }
+    ASSERT_FALSE(c.onGround);
+    // The foot point is past the last floor cell, and gravity has not acted yet.
+    EXPECT_GE(c.position.x + 24 - c.velocity.x * float(frame), 144.0f);
+    EXPECT_EQ(c.velocity.y, 0.0f);
+    EXPECT_EQ(c.position.y, 0.0f);
+    step(right);
+    EXPECT_NEAR(c.velocity.y, -7.75f, 0.001f);
+    EXPECT_LT(c.position.y, 0.0f);
+}
+
+TEST_F(Walking, ANewCharacterSettlesOnTheColliderUnderItOrFalls)
+{
+    struct Case {
+        float x;
+        float y;
+        bool grounded;
+        float settledY;
+    };
+    const Case cases[] = {
+        { 0, 30, true, 48 }, // the foot cell holds the block: lifted onto its top
+        { 0, 60, true, 48 }, // the cell under the foot cell holds it: put down onto it
+        { 0, 100, false, 100 }, // two cells up: nothing under it
+        { 60, 30, false, 30 }, // beside the block
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
+        reset();
+        cell(Solid, 0, 0);
+        Character& c = place(k.x, k.y);
+        step();
+        EXPECT_EQ(c.onGround, k.grounded);
+        EXPECT_EQ(c.position.y, k.settledY);
+        EXPECT_EQ(c.velocity.y, 0.0f);
+        step();
+        if (k.grounded) {
+            EXPECT_EQ(c.position.y, k.settledY);
+        } else {
+            EXPECT_LT(c.velocity.y, 0.0f);
+            EXPECT_LT(c.position.y, k.y);
+        }
+    }
+}
+
+using Jumping = Room;
+
+TEST_F(Jumping, FromFlatGroundPeaksAboutFiftyTwoUpAndLandsInTheFiftySeventhFrame)
+{
+    floor(-2, 2);
+    Character& c = place(0, 0);
+    step(jump);
+    float peak = c.position.y;
+    int frames = 1;
+    while (!c.onGround && frames < 200) {
+        step();
+        peak = std::max(peak, c.position.y);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 57);
+    EXPECT_NEAR(peak, 52.0f, 1.0f);
+    EXPECT_EQ(c.position.y, 0.0f);
+    EXPECT_EQ(c.velocity.y, 0.0f);
+}
+
+TEST_F(Jumping, WithRightHeldGetsOntoAOneCellBlock)
+{
+    floor(-2, 6);
+    cell(Solid, 144, 0);
+    Character& c = place(72, 0);
+    steps(30, right);
+    ASSERT_EQ(c.position.x, 96.0f);
+    step(jumpRight);
+    int frames = 1;
+    while (!c.onGround && frames < 200) {
+        step(right);
+        ++frames;
+    }
+    EXPECT_EQ(c.position.y, 48.0f);
+    EXPECT_GE(c.position.x + 24, 144.0f);
+}
+
+TEST_F(Jumping, IsRefusedOnALadderInTheAirAndOnABobbingCell)
+{
+    struct Case {
+        const char* where;
+        void (*setUp)(Room&);
+    };
+    const Case cases[] = {
+        { "climbing",
+            [](Room& r) {
+                r.floor(-2, 2);
+                r.ladder(0, 2);
+                r.place(0, 0);
+                r.step(up);
+                ASSERT_TRUE(r.hero().climbing);
+                ASSERT_TRUE(r.hero().onGround);
+            } },
+        { "in the air",
+            [](Room& r) {
+                r.floor(-2, 2);
+                r.place(0, 0);
+                r.step(jump);
+                r.step();
+            } },
+        { "on a bobbing cell",
+            [](Room& r) {
+                r.cell(Bobbing, 0, 0);
+                r.place(0, 42);
+                r.step();
+                ASSERT_TRUE(r.hero().onBobbing);
+                ASSERT_TRUE(r.hero().onGround);
+            } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.where);
+        reset();
+        k.setUp(*this);
+        Character& c = hero();
+        const glm::vec2 position = c.position;
+        const glm::vec2 velocity = c.velocity;
+        const bool grounded = c.onGround;
+        c.jump();
+        EXPECT_EQ(c.position, position);
+        EXPECT_EQ(c.velocity, velocity);
+        EXPECT_EQ(c.onGround, grounded);
+    }
+}
+
+using Slopes = Room;
+
+TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface)
+{
+    // Each slope runs from a floor with its top at 48 down to a floor with its top at 0, over
+    // its cells laid from x = 0; mirrored ones fall to the left.
+    struct Case {
+        const char* name;
+        bool mirrored;
+        std::vector<int> cells;
+    };
+    const Case cases[] = {
+        { "slope", false, { Slope } },
+        { "slope, mirrored", true, { Slope } },
+        { "two-cell slope", false, { HalfSlopeHigh, HalfSlopeLow } },
+        { "two-cell slope, mirrored", true, { HalfSlopeLow, HalfSlopeHigh } },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reset();
+        const float width = 48.0f * k.cells.size();
+        for (size_t i = 0; i < k.cells.size(); ++i)
+            cell(k.cells[i], 48.0f * i, 0, k.mirrored);
+        for (int i = 1; i <= 4; ++i) {
+            float before = -48.0f * i;
+            float after = width + 48.0f * (i - 1);
+            cell(Solid, k.mirrored ? after : before, 0); // the high floor
+            cell(Solid, k.mirrored ? before : after, -48); // the low floor
+        }
+        Character& c = place(k.mirrored ? width : -48.0f, 48);
+        c.facingLeft = k.mirrored;
+        float lastY = 48;
+        int onSlope = 0;
+        for (int i = 0; i < 150; ++i) {
+            // The ground is looked up at the foot point the step starts from.
+            const float footX = c.position.x + 24;
+            step(k.mirrored ? left : right);
+            ASSERT_TRUE(c.onGround) << "frame " << i;
+            ASSERT_EQ(c.position.y, std::floor(c.position.y)) << "frame " << i;
+            ASSERT_LE(c.position.y, lastY) << "frame " << i;
+            lastY = c.position.y;
+            if (footX < 0 || footX >= width)
+                continue;
+            const float into = k.mirrored ? width - footX : footX;
+            EXPECT_NEAR(c.position.y, 48 - 48 * into / width, 1.0f) << "foot x " << footX;
+            ++onSlope;
+        }
+        EXPECT_GT(onSlope, 30);
+        EXPECT_EQ(c.position.y, 0.0f);
+    }
+}
+
+TEST(ColliderHeight, FollowsEachShape)
+{
+    currentTime = 0; // sin 0 = 0: the bobbing surface at rest
+    struct Case {
+        int type;
+        bool mirrored;
+        int x;
+        int height;
+    };
+    // The cell at (96, 48): its bottom is 48 and its top 96.
+    const Case cases[] = {
+        { Solid, false, 100, 96 },
+        { Solid, true, 143, 96 },
+        { Slope, false, 96, 96 },
+        { Slope, false, 120, 72 },
+        { Slope, false, 143, 49 },
+        { Slope, true, 96, 48 },
+        { Slope, true, 120, 72 },
+        { Slope, true, 143, 95 },
+        { HalfSlopeHigh, false, 96, 96 },
+        { HalfSlopeHigh, false, 99, 95 },
+        { HalfSlopeHigh, false, 143, 73 },
+        { HalfSlopeHigh, true, 96, 72 },
+        { HalfSlopeHigh, true, 141, 95 },
+        { HalfSlopeHigh, true, 143, 96 },
+        { HalfSlopeLow, false, 96, 72 },
+        { HalfSlopeLow, false, 99, 71 },
+        { HalfSlopeLow, false, 143, 49 },
+        { HalfSlopeLow, true, 96, 48 },
+        { HalfSlopeLow, true, 141, 71 },
+        { HalfSlopeLow, true, 143, 72 },
+        { Ladder, false, 120, 96 },
+        { Bobbing, false, 120, 90 },
+        { 7, false, 120, 48 },
+        { -1, true, 120, 48 },
+    };
+    for (const Case& k : cases) {
+        Collider c(k.type, k.mirrored, 96, 48);
+        EXPECT_EQ(c.heightAt(k.x), k.height)
+            << "type " << k.type << (k.mirrored ? " mirrored" : "") << " at " << k.x;
+    }
+}
+
+TEST(ColliderHeight, BobbingMovesInWholeUnitsWithTheClock)
+{
+    struct Case {
+        double time;
+        int height;
+    };
+    // floor(3 sin t) + 42 above the bottom of the cell at (0, 96).
+    const Case cases[] = {
+        { 0, 138 },
+        { 0.1, 138 },
+        { 0.4, 139 },
+        { M_PI / 2, 141 },
+        { M_PI, 138 },
+        { M_PI + 0.1, 137 },
+        { 3 * M_PI / 2, 135 },
+        { -M_PI / 2, 135 },
+    };
+    Collider c(Bobbing, false, 0, 96);
+    for (const Case& k : cases) {
+        currentTime = k.time;
+        EXPECT_EQ(c.heightAt(-1000), k.height) << "at " << k.time << " s";
+    }
+}
+
+TEST(ColliderHeight, CoordinatesBeyondTheIntRangeStopAtItsEnds)
+{
+    currentTime = 0;
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Collider(Solid, false, 0, 1e12f).heightAt(0), INT_MAX);
+    EXPECT_EQ(Collider(Ladder, false, 0, -1e12f).heightAt(0), INT_MIN);
+    EXPECT_EQ(Collider(Bobbing, false, 0, inf).heightAt(0), INT_MAX);
+    EXPECT_EQ(Collider(Slope, false, 0, 1e12f).heightAt(0), INT_MAX);
+    EXPECT_EQ(Collider(HalfSlopeLow, true, 0, -inf).heightAt(0), INT_MIN);
+    EXPECT_EQ(Collider(7, false, 0, float(INT_MAX)).heightAt(0), INT_MAX);
+}
+
+using Ladders = Room;
+
+TEST_F(Ladders, StandingAtTheFootStaysOnTheFloor)
+{
+    floor(-2, 4);
+    ladder(2, 3);
+    Character& c = place(96, 0);
+    steps(10);
+    EXPECT_TRUE(c.onGround);
+    EXPECT_EQ(c.position.y, 0.0f);
+}
+
+TEST_F(Ladders, TheTopCellIsWalkedAcrossAsGround)
+{
+    floor(-2, 1, 144);
+    floor(3, 6, 144);
+    ladder(2, 3);
+    Character& c = place(24, 144);
+    for (int i = 0; i < 150; ++i) {
+        step(right);
+        ASSERT_TRUE(c.onGround) << "frame " << i;
+        ASSERT_EQ(c.position.y, 144.0f) << "frame " << i;
+    }
+    EXPECT_GT(c.position.x, 150.0f);
+}
+
+TEST_F(Ladders, ClimbingUpEndsStandingOnTheTopCell)
+{
+    floor(-2, 4);
+    ladder(2, 3);
+    Character& c = place(100, 0);
+    step(up);
+    ASSERT_TRUE(c.climbing);
+    EXPECT_EQ(c.position.x, 96.0f);
+    EXPECT_EQ(c.sprite.depth, 3.75f);
+    int frames = 0;
+    while (c.climbing && frames < 600) {
+        step(up);
+        ++frames;
+    }
+    ASSERT_FALSE(c.climbing);
+    EXPECT_EQ(c.position.y, 144.0f);
+    EXPECT_EQ(c.velocity.y, 0.0f);
+    EXPECT_EQ(c.animTime, 0.0f);
+    EXPECT_EQ(c.sprite.depth, 2.75f);
+    steps(10, up);
+    EXPECT_FALSE(c.climbing);
+    EXPECT_TRUE(c.onGround);
+    EXPECT_EQ(c.position.y, 144.0f);
+}
+
+TEST_F(Ladders, ClimbingDownFromTheTopEntersTheTopCellAndEndsOnTheFloor)
+{
+    floor(-2, 4);
+    ladder(2, 3);
+    Character& c = place(110, 144);
+    step();
+    ASSERT_EQ(c.position.y, 144.0f);
+    step(down);
+    EXPECT_TRUE(c.climbing);
+    EXPECT_EQ(c.position.x, 96.0f);
+    EXPECT_EQ(c.position.y, 96.0f);
+    int frames = 0;
+    while (c.climbing && frames < 600) {
+        step(down);
+        ++frames;
+    }
+    ASSERT_FALSE(c.climbing);
+    step();
+    EXPECT_TRUE(c.onGround);
+    EXPECT_EQ(c.position.y, 0.0f);
+}
+
+TEST_F(Ladders, AJumpInFrontOfTheShaftFallsBackToTheFloor)
+{
+    floor(-2, 4);
+    ladder(2, 4);
+    Character& c = place(96, 0);
+    step(jump);
+    int frames = 1;
+    while (!c.onGround && frames < 200) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 57);
+    EXPECT_EQ(c.position.y, 0.0f);
+}
+
+TEST_F(Ladders, TheTopCellIsLandedOnFromAbove)
+{
+    floor(-2, 4);
+    ladder(2, 3);
+    Character& c = place(96, 300);
+    steps(120);
+    EXPECT_TRUE(c.onGround);
+    EXPECT_EQ(c.position.y, 144.0f);
+}
+
+TEST_F(Ladders, TakenInTheAirTheVerticalSpeedIsKeptThenBraked)
+{
+    floor(-2, 4);
+    ladder(2, 6);
+    Character& c = place(96, 0);
+    step(jump);
+    const float rising = c.velocity.y;
+    ASSERT_GT(rising, 0.0f);
+    c.climbUp();
+    ASSERT_TRUE(c.climbing);
+    EXPECT_EQ(c.velocity.y, rising);
+    EXPECT_FALSE(c.onGround);
+    map.update();
+    EXPECT_NEAR(c.velocity.y, rising - 8.533f, 0.01f);
+    int frames = 1;
+    while (c.velocity.y != 0 && frames < 100) {
+        step();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 24); // 208.25 braked by 8.53 a frame, the last step ending below 10
+    EXPECT_TRUE(c.climbing);
+    const float y = c.position.y;
+    steps(10);
+    EXPECT_EQ(c.position.y, y);
+    EXPECT_TRUE(c.climbing);
+}
+
+TEST_F(Ladders, DepthOnTheLadderAndAfterLeavingIt)
+{
+    struct Case {
+        bool isPlayer;
+        float climbing;
+        float walking;
+    };
+    for (const Case& k : { Case { true, 3.75f, 2.75f }, Case { false, 3.5f, 2.25f } }) {
+        SCOPED_TRACE(k.isPlayer ? "player" : "other character");
+        reset();
+        floor(-2, 4);
+        ladder(2, 2);
+        Character& c = place(96, 0, k.isPlayer);
+        step(up);
+        EXPECT_EQ(c.sprite.depth, k.climbing);
+        steps(120, up);
+        ASSERT_FALSE(c.climbing);
+        EXPECT_EQ(c.sprite.depth, k.walking);
+    }
+}
+
+using BobbingPlatform = Room;
+
+TEST_F(BobbingPlatform, TheFeetFollowTheSurfaceInWholeUnits)
+{
+    floor(-3, -1);
+    cell(Bobbing, 0, 0);
+    Character& c = place(0, 42);
+    float lowest = 1000;
+    float highest = -1000;
+    for (int i = 0; i < 400; ++i) {
+        previousTime = i * frame;
+        currentTime = (i + 1) * frame;
+        step();
+        ASSERT_TRUE(c.onGround);
+        ASSERT_TRUE(c.onBobbing);
+        ASSERT_EQ(c.position.y, std::floor(c.position.y));
+        lowest = std::min(lowest, c.position.y);
+        highest = std::max(highest, c.position.y);
+    }
+    EXPECT_EQ(lowest, 39.0f);
+    EXPECT_EQ(highest, 44.0f);
+}
+
+TEST_F(BobbingPlatform, WalkingOffLeavesThePlatform)
+{
+    floor(-3, -1);
+    cell(Bobbing, 0, 0);
+    Character& c = place(0, 42);
+    steps(40, left);
+    EXPECT_TRUE(c.onGround);
+    EXPECT_FALSE(c.onBobbing);
+    EXPECT_EQ(c.position.y, 0.0f);
+}
+
+} // namespace
