@@ -31,7 +31,9 @@ public:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
-    void TearDown() override { glfwTerminate(); }
+    // No glfwTerminate: it unloads Mesa's driver before LeakSanitizer looks, and the blocks the
+    // driver keeps for the process then come from no known library, which no suppression can
+    // name. The window goes with the process.
 
     static inline GLFWwindow* window = nullptr;
 };
