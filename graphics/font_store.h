@@ -59,7 +59,7 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text);
 
 // Every font the game draws with, built once at start-up, keyed by name + "_" + size label.
 // It owns the FreeType library, which closes every face with it; so it moves but never copies.
-struct FontStore {
+struct FontStore final {
     FT_Library library = nullptr;
     std::map<std::string, Font> fonts;
 
