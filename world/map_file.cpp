@@ -1,9 +1,8 @@
 #include "world/map.h"
 
 #include <cerrno>
-#include <cfloat>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 

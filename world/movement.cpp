@@ -8,98 +8,130 @@
 #include "world/collider.h"
 #include "world/map.h"
 
-namespace {
+namespace
+{
 
 // Read afresh at every use, never stored.
-double frameTime() { return currentTime - previousTime; }
+double frameTime()
+{
+    return currentTime - previousTime;
+}
 
 // A whole number of units, truncated towards zero. A map file may put a collider, and so a
 // character standing on it, at a coordinate no int can hold (even "inf"); such values stop at
 // the int range instead of being undefined.
-int wholeUnits(double value) {
-    if (!(value == value)) return 0;
-    if (value >= double(INT_MAX)) return INT_MAX;
-    if (value <= double(INT_MIN)) return INT_MIN;
+int wholeUnits(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
     return int(value);
 }
 
-int clampToInt(long long value) {
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
+int clampToInt(long long value)
+{
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
     return int(value);
 }
 
 // Brakes a speed towards 0 by `braking` for this frame; a braked speed of standstillSpeed or
 // less is 0. Braking never carries a speed past 0: only a long frame (a hitch of more than a
 // seventh of a second) could, and the character would then turn and run the other way.
-float brake(float speed) {
+float brake(float speed)
+{
     double magnitude = std::fabs(double(speed)) - braking * frameTime();
-    if (magnitude <= 0) return 0;
+    if (magnitude <= 0)
+        return 0;
     float braked = float(speed > 0 ? magnitude : -magnitude);
-    if (std::fabs(braked) <= standstillSpeed) return 0;
+    if (std::fabs(braked) <= standstillSpeed)
+        return 0;
     return braked;
 }
 
-float cellCorner(float index) { return index * tileSize; }
+float cellCorner(float index)
+{
+    return index * tileSize;
+}
 
 } // namespace
 
-void Character::moveRight() {
-    if (climbing || (!onGround && facingLeft)) return;
+void Character::moveRight()
+{
+    if (climbing || (!onGround && facingLeft))
+        return;
     velocity.x = float(double(velocity.x) + walkAcceleration * frameTime());
-    if (velocity.x > topSpeed) velocity.x = topSpeed;
+    if (velocity.x > topSpeed)
+        velocity.x = topSpeed;
     moving = true;
 }
 
-void Character::moveLeft() {
-    if (climbing || (!onGround && !facingLeft)) return;
+void Character::moveLeft()
+{
+    if (climbing || (!onGround && !facingLeft))
+        return;
     velocity.x = float(double(velocity.x) - walkAcceleration * frameTime());
-    if (velocity.x < -topSpeed) velocity.x = -topSpeed;
+    if (velocity.x < -topSpeed)
+        velocity.x = -topSpeed;
     moving = true;
 }
 
-void Character::jump() {
-    if (climbing || !onGround || onBobbing) return;
+void Character::jump()
+{
+    if (climbing || !onGround || onBobbing)
+        return;
     velocity.y = float(jumpSpeed);
     onGround = false;
     position.y = float(double(position.y) + jumpSpeed * frameTime());
 }
 
-void Character::climbUp() {
+void Character::climbUp()
+{
     if (climbing) {
         velocity.y = float(double(velocity.y) + climbAcceleration * frameTime());
-        if (velocity.y > topSpeed) velocity.y = topSpeed;
+        if (velocity.y > topSpeed)
+            velocity.y = topSpeed;
         moving = true;
         return;
     }
     float column = std::floor((position.x + halfWidth) / tileSize);
     float row = std::floor(position.y / tileSize);
     Collider* ladder = map->colliderAt(cellCorner(column), cellCorner(row));
-    if (ladder == nullptr || ladder->type != Ladder) return;
+    if (ladder == nullptr || ladder->type != Ladder)
+        return;
     climbing = true;
     position.x = ladder->position.x;
     velocity.x = 0;
     sprite.depth = isPlayer ? climbingDepthPlayer : climbingDepth;
 }
 
-void Character::climbDown() {
+void Character::climbDown()
+{
     if (climbing) {
         velocity.y = float(double(velocity.y) - climbAcceleration * frameTime());
-        if (velocity.y < -topSpeed) velocity.y = -topSpeed;
+        if (velocity.y < -topSpeed)
+            velocity.y = -topSpeed;
         moving = true;
         return;
     }
     float column = std::floor((position.x + halfWidth) / tileSize);
     float row = std::floor(position.y / tileSize);
     Collider* ladder = map->colliderAt(cellCorner(column), cellCorner(row - 1));
-    if (ladder == nullptr || ladder->type != Ladder) return;
+    if (ladder == nullptr || ladder->type != Ladder)
+        return;
     climbing = true;
     position = ladder->position;
     velocity.x = 0;
     sprite.depth = isPlayer ? climbingDepthPlayer : climbingDepth;
 }
 
-void Character::update() {
+void Character::update()
+{
     if (climbing)
         climbPhysics();
     else
@@ -112,10 +144,12 @@ void Character::update() {
     sprite.position = position;
 }
 
-void Character::walkPhysics() {
+void Character::walkPhysics()
+{
     if (velocity.x != 0) {
         facingLeft = velocity.x < 0;
-        if (!moving) velocity.x = brake(velocity.x);
+        if (!moving)
+            velocity.x = brake(velocity.x);
         animTime = float(double(animTime) + walkClockRate * frameTime());
     }
 
@@ -147,7 +181,8 @@ void Character::walkPhysics() {
     float column = std::floor(footX / tileSize);
     float row = std::floor(position.y / tileSize);
     const Collider* ground = map->colliderAt(cellCorner(column), cellCorner(row));
-    if (ground == nullptr) ground = map->colliderAt(cellCorner(column), cellCorner(row - 1));
+    if (ground == nullptr)
+        ground = map->colliderAt(cellCorner(column), cellCorner(row - 1));
 
     if (onGround) {
         if (ground == nullptr) {
@@ -158,7 +193,8 @@ void Character::walkPhysics() {
         // A ladder's surface is its top; standing at its foot must not lift the character
         // up there.
         long long surface = height;
-        if (ground->type == Ladder && ground->position.y >= position.y) surface -= 48;
+        if (ground->type == Ladder && ground->position.y >= position.y)
+            surface -= 48;
         position.y = float(surface);
         onBobbing = ground->type == Bobbing;
         return;
@@ -166,7 +202,8 @@ void Character::walkPhysics() {
 
     velocity.y = float(double(velocity.y) - gravity * frameTime());
     // Inside a ladder shaft there is nothing to land on: only its top cell is a floor.
-    if (ground == nullptr || (ground->type == Ladder && ground->coveredAbove)) return;
+    if (ground == nullptr || (ground->type == Ladder && ground->coveredAbove))
+        return;
     int height = ground->heightAt(wholeUnits(footX));
     if (float(height) >= position.y) {
         position.y = float(height);
@@ -175,34 +212,41 @@ void Character::walkPhysics() {
     }
 }
 
-void Character::climbPhysics() {
-    if (velocity.y == 0) return;
+void Character::climbPhysics()
+{
+    if (velocity.y == 0)
+        return;
     animTime = float(double(animTime) + climbClockRate * frameTime());
 
     float column = std::floor((position.x + halfWidth) / tileSize);
     float row = std::floor(position.y / tileSize);
-    if (velocity.y > 0) row = row + 1;
+    if (velocity.y > 0)
+        row = row + 1;
     const Collider* probe = map->colliderAt(cellCorner(column), cellCorner(row));
     if (probe != nullptr && probe->type == Ladder) {
-        if (!moving) velocity.y = brake(velocity.y);
+        if (!moving)
+            velocity.y = brake(velocity.y);
         return;
     }
 
     // Off the end of the ladder. Going up, the feet go onto its top; going down they are left
     // a little inside the floor cell and the next walking step lifts them onto the floor.
     climbing = false;
-    if (velocity.y > 0) position.y = cellCorner(row);
+    if (velocity.y > 0)
+        position.y = cellCorner(row);
     animTime = 0;
     velocity.y = 0;
     sprite.depth = isPlayer ? walkingDepthPlayer : walkingDepth;
 }
 
-int Collider::heightAt(int x) const {
+int Collider::heightAt(int x) const
+{
     int bottom = wholeUnits(position.y);
     int d = 0;
     if (type == Slope || type == HalfSlopeHigh || type == HalfSlopeLow) {
         d = wholeUnits(float(x) - position.x);
-        if (mirrored) d = clampToInt(48LL - d);
+        if (mirrored)
+            d = clampToInt(48LL - d);
     }
     switch (type) {
     case Solid:
@@ -215,8 +259,8 @@ int Collider::heightAt(int x) const {
     case HalfSlopeLow:
         return clampToInt(static_cast<long long>(bottom) + 24 - d / 2);
     case Bobbing:
-        return wholeUnits(std::floor(bobbingAmplitude * std::sin(currentTime)) +
-                          (double(position.y) + bobbingRestHeight));
+        return wholeUnits(
+            std::floor(bobbingAmplitude * std::sin(currentTime)) + (double(position.y) + bobbingRestHeight));
     default:
         return bottom;
     }

@@ -6,12 +6,12 @@
 // exact values below are part of the feel: from rest, eight frames at 60 Hz reach top speed.
 
 constexpr double walkAcceleration = 512;
-constexpr double braking = 512;          // on the ground, in the air and on a ladder alike
-constexpr float standstillSpeed = 10;    // a braked speed at or below this is exactly 0
-constexpr float topSpeed = 64;           // walking and climbing
+constexpr double braking = 512; // on the ground, in the air and on a ladder alike
+constexpr float standstillSpeed = 10; // a braked speed at or below this is exactly 0
+constexpr float topSpeed = 64; // walking and climbing
 constexpr double climbAcceleration = 512;
 constexpr double gravity = 465;
-constexpr double jumpSpeed = 216;        // also the lift per second of the jump's own frame
+constexpr double jumpSpeed = 216; // also the lift per second of the jump's own frame
 constexpr double walkClockRate = 10;
 constexpr double climbClockRate = 6;
 

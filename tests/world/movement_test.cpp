@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -10,7 +11,8 @@
 #include "world/collider.h"
 #include "world/map.h"
 
-namespace {
+namespace
+{
 
 constexpr double frame = 1.0 / 60;
 
@@ -22,48 +24,58 @@ struct Keys {
     bool up = false;
     bool down = false;
 };
-constexpr Keys none{};
-constexpr Keys right{true, false, false, false, false};
-constexpr Keys left{false, true, false, false, false};
-constexpr Keys jump{false, false, true, false, false};
-constexpr Keys jumpRight{true, false, true, false, false};
-constexpr Keys up{false, false, false, true, false};
-constexpr Keys down{false, false, false, false, true};
+constexpr Keys none {};
+constexpr Keys right { true, false, false, false, false };
+constexpr Keys left { false, true, false, false, false };
+constexpr Keys jump { false, false, true, false, false };
+constexpr Keys jumpRight { true, false, true, false, false };
+constexpr Keys up { false, false, false, true, false };
+constexpr Keys down { false, false, false, false, true };
 
 // A small room built in place, with one character (the last one, as the player would be) driven
 // frame by frame through Map::update at exactly 60 frames a second.
-class Room : public ::testing::Test {
+class Room : public ::testing::Test
+{
 public:
-    void SetUp() override {
+    void SetUp() override
+    {
         previousTime = 0;
         currentTime = frame;
     }
 
-    void cell(int type, float x, float y, bool mirrored = false) {
+    void cell(int type, float x, float y, bool mirrored = false)
+    {
         map.colliders.push_back(Collider(type, mirrored, x, y));
     }
 
     // A row of Solid cells whose tops are at floorTop, from column `from` to column `to`.
-    void floor(int from, int to, float floorTop = 0) {
-        for (int column = from; column <= to; ++column) cell(Solid, column * 48.0f, floorTop - 48);
+    void floor(int from, int to, float floorTop = 0)
+    {
+        for (int column = from; column <= to; ++column)
+            cell(Solid, column * 48.0f, floorTop - 48);
     }
 
     // A ladder of `cells` cells standing on y = 0 in column `column`.
-    void ladder(int column, int cells) {
-        for (int i = 0; i < cells; ++i) cell(Ladder, column * 48.0f, i * 48.0f);
+    void ladder(int column, int cells)
+    {
+        for (int i = 0; i < cells; ++i)
+            cell(Ladder, column * 48.0f, i * 48.0f);
     }
 
     // What the map reader does once every line is read.
-    void markCovered() {
+    void markCovered()
+    {
         for (Collider& c : map.colliders)
-            if (map.colliderAt(c.position.x, c.position.y + 48) != nullptr) c.coveredAbove = true;
+            if (map.colliderAt(c.position.x, c.position.y + 48) != nullptr)
+                c.coveredAbove = true;
     }
 
-    Character& place(float x, float y, bool isPlayer = true) {
+    Character& place(float x, float y, bool isPlayer = true)
+    {
         markCovered();
         map.characters.push_back(Character(&map, "movement-test"));
         Character& c = map.characters.back();
-        c.position = {x, y};
+        c.position = { x, y };
         c.sprite.position = c.position;
         c.isPlayer = isPlayer;
         c.sprite.depth = isPlayer ? 2.75f : 2.25f;
@@ -73,24 +85,33 @@ public:
     Character& hero() { return map.characters.back(); }
 
     // An empty room for the next case of a table.
-    void reset() {
+    void reset()
+    {
         map.characters.clear();
         map.colliders.clear();
         SetUp();
     }
 
-    void step(Keys keys = none) {
+    void step(Keys keys = none)
+    {
         Character& c = hero();
-        if (keys.right) c.moveRight();
-        if (keys.left) c.moveLeft();
-        if (keys.jump) c.jump();
-        if (keys.up) c.climbUp();
-        if (keys.down) c.climbDown();
+        if (keys.right)
+            c.moveRight();
+        if (keys.left)
+            c.moveLeft();
+        if (keys.jump)
+            c.jump();
+        if (keys.up)
+            c.climbUp();
+        if (keys.down)
+            c.climbDown();
         map.update();
     }
 
-    void steps(int count, Keys keys = none) {
-        for (int i = 0; i < count; ++i) step(keys);
+    void steps(int count, Keys keys = none)
+    {
+        for (int i = 0; i < count; ++i)
+            step(keys);
     }
 
     Map map;
@@ -98,16 +119,17 @@ public:
 
 using Walking = Room;
 
-TEST_F(Walking, SpeedsUpToTopSpeedAndBrakesToAStandstill) {
+TEST_F(Walking, SpeedsUpToTopSpeedAndBrakesToAStandstill)
+{
     floor(-2, 20);
     Character& c = place(0, 0);
-    const std::vector<float> speeding = {8.53f, 17.07f, 25.60f, 34.13f, 42.67f, 51.20f, 59.73f, 64};
+    const std::vector<float> speeding = { 8.53f, 17.07f, 25.60f, 34.13f, 42.67f, 51.20f, 59.73f, 64 };
     for (size_t i = 0; i < speeding.size(); ++i) {
         step(right);
         EXPECT_NEAR(c.velocity.x, speeding[i], 0.005f) << "frame " << i + 1;
     }
     EXPECT_EQ(c.velocity.x, 64.0f);
-    const std::vector<float> braking = {55.47f, 46.93f, 38.40f, 29.87f, 21.33f, 12.80f, 0};
+    const std::vector<float> braking = { 55.47f, 46.93f, 38.40f, 29.87f, 21.33f, 12.80f, 0 };
     for (size_t i = 0; i < braking.size(); ++i) {
         step();
         EXPECT_NEAR(c.velocity.x, braking[i], 0.005f) << "braking frame " << i + 1;
@@ -122,7 +144,8 @@ TEST_F(Walking, SpeedsUpToTopSpeedAndBrakesToAStandstill) {
     EXPECT_TRUE(c.facingLeft);
 }
 
-TEST_F(Walking, ALongFrameBrakesToAStandstillWithoutTurningBack) {
+TEST_F(Walking, ALongFrameBrakesToAStandstillWithoutTurningBack)
+{
     floor(-2, 20);
     Character& c = place(0, 0);
     steps(8, right);
@@ -132,7 +155,8 @@ TEST_F(Walking, ALongFrameBrakesToAStandstillWithoutTurningBack) {
     EXPECT_FALSE(c.facingLeft);
 }
 
-TEST_F(Walking, InTheAirOnlySpeedsUpTheWayItFaces) {
+TEST_F(Walking, InTheAirOnlySpeedsUpTheWayItFaces)
+{
     floor(-2, 20);
     Character& c = place(0, 0);
     c.facingLeft = true;
@@ -146,14 +170,15 @@ TEST_F(Walking, InTheAirOnlySpeedsUpTheWayItFaces) {
     EXPECT_TRUE(c.facingLeft);
 }
 
-TEST_F(Walking, ASolidCellStopsTheWalkAgainstIt) {
+TEST_F(Walking, ASolidCellStopsTheWalkAgainstIt)
+{
     struct Case {
         Keys keys;
         float start;
         float wallX;
         float stop;
     };
-    for (const Case& k : {Case{right, 0, 240, 192}, Case{left, 0, -240, -192}}) {
+    for (const Case& k : { Case { right, 0, 240, 192 }, Case { left, 0, -240, -192 } }) {
         SCOPED_TRACE(k.wallX);
         reset();
         floor(-6, 6);
@@ -170,10 +195,13 @@ TEST_F(Walking, ASolidCellStopsTheWalkAgainstIt) {
         EXPECT_EQ(c.position.x, k.stop);
         EXPECT_EQ(c.velocity.x, 0.0f);
         EXPECT_GT(c.animTime, clock);
+        c.draw();
+        EXPECT_EQ(c.sprite.src, glm::vec4(k.keys.left ? 48 : 0, 0, 48, 96)) << "the standing cell";
     }
 }
 
-TEST_F(Walking, ASolidCellAtHeadHeightDoesNotStopTheWalk) {
+TEST_F(Walking, ASolidCellAtHeadHeightDoesNotStopTheWalk)
+{
     floor(-2, 10);
     cell(Solid, 240, 48);
     Character& c = place(0, 0);
@@ -182,7 +210,8 @@ TEST_F(Walking, ASolidCellAtHeadHeightDoesNotStopTheWalk) {
     EXPECT_EQ(c.position.y, 0.0f);
 }
 
-TEST_F(Walking, OffALedgeLeavesTheGroundAndFallsFromTheNextStep) {
+TEST_F(Walking, OffALedgeLeavesTheGroundAndFallsFromTheNextStep)
+{
     floor(-2, 2);
     Character& c = place(96, 0);
     c.velocity.x = 64;
@@ -201,7 +230,8 @@ TEST_F(Walking, OffALedgeLeavesTheGroundAndFallsFromTheNextStep) {
     EXPECT_LT(c.position.y, 0.0f);
 }
 
-TEST_F(Walking, ANewCharacterSettlesOnTheColliderUnderItOrFalls) {
+TEST_F(Walking, ANewCharacterSettlesOnTheColliderUnderItOrFalls)
+{
     struct Case {
         float x;
         float y;
@@ -209,10 +239,10 @@ TEST_F(Walking, ANewCharacterSettlesOnTheColliderUnderItOrFalls) {
         float settledY;
     };
     const Case cases[] = {
-        {0, 30, true, 48},   // the foot cell holds the block: lifted onto its top
-        {0, 60, true, 48},   // the cell under the foot cell holds it: put down onto it
-        {0, 100, false, 100}, // two cells up: nothing under it
-        {60, 30, false, 30}, // beside the block
+        { 0, 30, true, 48 }, // the foot cell holds the block: lifted onto its top
+        { 0, 60, true, 48 }, // the cell under the foot cell holds it: put down onto it
+        { 0, 100, false, 100 }, // two cells up: nothing under it
+        { 60, 30, false, 30 }, // beside the block
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.x << ", " << k.y);
@@ -235,7 +265,8 @@ TEST_F(Walking, ANewCharacterSettlesOnTheColliderUnderItOrFalls) {
 
 using Jumping = Room;
 
-TEST_F(Jumping, FromFlatGroundPeaksAboutFiftyTwoUpAndLandsInTheFiftySeventhFrame) {
+TEST_F(Jumping, FromFlatGroundPeaksAboutFiftyTwoUpAndLandsInTheFiftySeventhFrame)
+{
     floor(-2, 2);
     Character& c = place(0, 0);
     step(jump);
@@ -252,7 +283,8 @@ TEST_F(Jumping, FromFlatGroundPeaksAboutFiftyTwoUpAndLandsInTheFiftySeventhFrame
     EXPECT_EQ(c.velocity.y, 0.0f);
 }
 
-TEST_F(Jumping, WithRightHeldGetsOntoAOneCellBlock) {
+TEST_F(Jumping, WithRightHeldGetsOntoAOneCellBlock)
+{
     floor(-2, 6);
     cell(Solid, 144, 0);
     Character& c = place(72, 0);
@@ -268,36 +300,37 @@ TEST_F(Jumping, WithRightHeldGetsOntoAOneCellBlock) {
     EXPECT_GE(c.position.x + 24, 144.0f);
 }
 
-TEST_F(Jumping, IsRefusedOnALadderInTheAirAndOnABobbingCell) {
+TEST_F(Jumping, IsRefusedOnALadderInTheAirAndOnABobbingCell)
+{
     struct Case {
         const char* where;
         void (*setUp)(Room&);
     };
     const Case cases[] = {
-        {"climbing",
-         [](Room& r) {
-             r.floor(-2, 2);
-             r.ladder(0, 2);
-             r.place(0, 0);
-             r.step(up);
-             ASSERT_TRUE(r.hero().climbing);
-             ASSERT_TRUE(r.hero().onGround);
-         }},
-        {"in the air",
-         [](Room& r) {
-             r.floor(-2, 2);
-             r.place(0, 0);
-             r.step(jump);
-             r.step();
-         }},
-        {"on a bobbing cell",
-         [](Room& r) {
-             r.cell(Bobbing, 0, 0);
-             r.place(0, 42);
-             r.step();
-             ASSERT_TRUE(r.hero().onBobbing);
-             ASSERT_TRUE(r.hero().onGround);
-         }},
+        { "climbing",
+            [](Room& r) {
+                r.floor(-2, 2);
+                r.ladder(0, 2);
+                r.place(0, 0);
+                r.step(up);
+                ASSERT_TRUE(r.hero().climbing);
+                ASSERT_TRUE(r.hero().onGround);
+            } },
+        { "in the air",
+            [](Room& r) {
+                r.floor(-2, 2);
+                r.place(0, 0);
+                r.step(jump);
+                r.step();
+            } },
+        { "on a bobbing cell",
+            [](Room& r) {
+                r.cell(Bobbing, 0, 0);
+                r.place(0, 42);
+                r.step();
+                ASSERT_TRUE(r.hero().onBobbing);
+                ASSERT_TRUE(r.hero().onGround);
+            } },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.where);
@@ -316,7 +349,8 @@ TEST_F(Jumping, IsRefusedOnALadderInTheAirAndOnABobbingCell) {
 
 using Slopes = Room;
 
-TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface) {
+TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface)
+{
     // Each slope runs from a floor with its top at 48 down to a floor with its top at 0, over
     // its cells laid from x = 0; mirrored ones fall to the left.
     struct Case {
@@ -325,21 +359,22 @@ TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface) {
         std::vector<int> cells;
     };
     const Case cases[] = {
-        {"slope", false, {Slope}},
-        {"slope, mirrored", true, {Slope}},
-        {"two-cell slope", false, {HalfSlopeHigh, HalfSlopeLow}},
-        {"two-cell slope, mirrored", true, {HalfSlopeLow, HalfSlopeHigh}},
+        { "slope", false, { Slope } },
+        { "slope, mirrored", true, { Slope } },
+        { "two-cell slope", false, { HalfSlopeHigh, HalfSlopeLow } },
+        { "two-cell slope, mirrored", true, { HalfSlopeLow, HalfSlopeHigh } },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         reset();
         const float width = 48.0f * k.cells.size();
-        for (size_t i = 0; i < k.cells.size(); ++i) cell(k.cells[i], 48.0f * i, 0, k.mirrored);
+        for (size_t i = 0; i < k.cells.size(); ++i)
+            cell(k.cells[i], 48.0f * i, 0, k.mirrored);
         for (int i = 1; i <= 4; ++i) {
             float before = -48.0f * i;
             float after = width + 48.0f * (i - 1);
-            cell(Solid, k.mirrored ? after : before, 0);    // the high floor
-            cell(Solid, k.mirrored ? before : after, -48);  // the low floor
+            cell(Solid, k.mirrored ? after : before, 0); // the high floor
+            cell(Solid, k.mirrored ? before : after, -48); // the low floor
         }
         Character& c = place(k.mirrored ? width : -48.0f, 48);
         c.facingLeft = k.mirrored;
@@ -353,7 +388,8 @@ TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface) {
             ASSERT_EQ(c.position.y, std::floor(c.position.y)) << "frame " << i;
             ASSERT_LE(c.position.y, lastY) << "frame " << i;
             lastY = c.position.y;
-            if (footX < 0 || footX >= width) continue;
+            if (footX < 0 || footX >= width)
+                continue;
             const float into = k.mirrored ? width - footX : footX;
             EXPECT_NEAR(c.position.y, 48 - 48 * into / width, 1.0f) << "foot x " << footX;
             ++onSlope;
@@ -363,8 +399,9 @@ TEST_F(Slopes, WalkingDownKeepsTheFeetOnTheSurface) {
     }
 }
 
-TEST(ColliderHeight, FollowsEachShape) {
-    currentTime = 0;  // sin 0 = 0: the bobbing surface at rest
+TEST(ColliderHeight, FollowsEachShape)
+{
+    currentTime = 0; // sin 0 = 0: the bobbing surface at rest
     struct Case {
         int type;
         bool mirrored;
@@ -373,15 +410,30 @@ TEST(ColliderHeight, FollowsEachShape) {
     };
     // The cell at (96, 48): its bottom is 48 and its top 96.
     const Case cases[] = {
-        {Solid, false, 100, 96},        {Solid, true, 143, 96},
-        {Slope, false, 96, 96},         {Slope, false, 120, 72},   {Slope, false, 143, 49},
-        {Slope, true, 96, 48},          {Slope, true, 120, 72},    {Slope, true, 143, 95},
-        {HalfSlopeHigh, false, 96, 96}, {HalfSlopeHigh, false, 99, 95}, {HalfSlopeHigh, false, 143, 73},
-        {HalfSlopeHigh, true, 96, 72},  {HalfSlopeHigh, true, 141, 95}, {HalfSlopeHigh, true, 143, 96},
-        {HalfSlopeLow, false, 96, 72},  {HalfSlopeLow, false, 99, 71}, {HalfSlopeLow, false, 143, 49},
-        {HalfSlopeLow, true, 96, 48},   {HalfSlopeLow, true, 141, 71}, {HalfSlopeLow, true, 143, 72},
-        {Ladder, false, 120, 96},       {Bobbing, false, 120, 90},
-        {7, false, 120, 48},            {-1, true, 120, 48},
+        { Solid, false, 100, 96 },
+        { Solid, true, 143, 96 },
+        { Slope, false, 96, 96 },
+        { Slope, false, 120, 72 },
+        { Slope, false, 143, 49 },
+        { Slope, true, 96, 48 },
+        { Slope, true, 120, 72 },
+        { Slope, true, 143, 95 },
+        { HalfSlopeHigh, false, 96, 96 },
+        { HalfSlopeHigh, false, 99, 95 },
+        { HalfSlopeHigh, false, 143, 73 },
+        { HalfSlopeHigh, true, 96, 72 },
+        { HalfSlopeHigh, true, 141, 95 },
+        { HalfSlopeHigh, true, 143, 96 },
+        { HalfSlopeLow, false, 96, 72 },
+        { HalfSlopeLow, false, 99, 71 },
+        { HalfSlopeLow, false, 143, 49 },
+        { HalfSlopeLow, true, 96, 48 },
+        { HalfSlopeLow, true, 141, 71 },
+        { HalfSlopeLow, true, 143, 72 },
+        { Ladder, false, 120, 96 },
+        { Bobbing, false, 120, 90 },
+        { 7, false, 120, 48 },
+        { -1, true, 120, 48 },
     };
     for (const Case& k : cases) {
         Collider c(k.type, k.mirrored, 96, 48);
@@ -390,15 +442,22 @@ TEST(ColliderHeight, FollowsEachShape) {
     }
 }
 
-TEST(ColliderHeight, BobbingMovesInWholeUnitsWithTheClock) {
+TEST(ColliderHeight, BobbingMovesInWholeUnitsWithTheClock)
+{
     struct Case {
         double time;
         int height;
     };
     // floor(3 sin t) + 42 above the bottom of the cell at (0, 96).
     const Case cases[] = {
-        {0, 138}, {0.1, 138}, {0.4, 139}, {M_PI / 2, 141}, {M_PI, 138}, {M_PI + 0.1, 137},
-        {3 * M_PI / 2, 135}, {-M_PI / 2, 135},
+        { 0, 138 },
+        { 0.1, 138 },
+        { 0.4, 139 },
+        { M_PI / 2, 141 },
+        { M_PI, 138 },
+        { M_PI + 0.1, 137 },
+        { 3 * M_PI / 2, 135 },
+        { -M_PI / 2, 135 },
     };
     Collider c(Bobbing, false, 0, 96);
     for (const Case& k : cases) {
@@ -407,7 +466,8 @@ TEST(ColliderHeight, BobbingMovesInWholeUnitsWithTheClock) {
     }
 }
 
-TEST(ColliderHeight, CoordinatesBeyondTheIntRangeStopAtItsEnds) {
+TEST(ColliderHeight, CoordinatesBeyondTheIntRangeStopAtItsEnds)
+{
     currentTime = 0;
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(Collider(Solid, false, 0, 1e12f).heightAt(0), INT_MAX);
@@ -420,7 +480,8 @@ TEST(ColliderHeight, CoordinatesBeyondTheIntRangeStopAtItsEnds) {
 
 using Ladders = Room;
 
-TEST_F(Ladders, StandingAtTheFootStaysOnTheFloor) {
+TEST_F(Ladders, StandingAtTheFootStaysOnTheFloor)
+{
     floor(-2, 4);
     ladder(2, 3);
     Character& c = place(96, 0);
@@ -429,7 +490,8 @@ TEST_F(Ladders, StandingAtTheFootStaysOnTheFloor) {
     EXPECT_EQ(c.position.y, 0.0f);
 }
 
-TEST_F(Ladders, TheTopCellIsWalkedAcrossAsGround) {
+TEST_F(Ladders, TheTopCellIsWalkedAcrossAsGround)
+{
     floor(-2, 1, 144);
     floor(3, 6, 144);
     ladder(2, 3);
@@ -442,7 +504,8 @@ TEST_F(Ladders, TheTopCellIsWalkedAcrossAsGround) {
     EXPECT_GT(c.position.x, 150.0f);
 }
 
-TEST_F(Ladders, ClimbingUpEndsStandingOnTheTopCell) {
+TEST_F(Ladders, ClimbingUpEndsStandingOnTheTopCell)
+{
     floor(-2, 4);
     ladder(2, 3);
     Character& c = place(100, 0);
@@ -466,7 +529,8 @@ TEST_F(Ladders, ClimbingUpEndsStandingOnTheTopCell) {
     EXPECT_EQ(c.position.y, 144.0f);
 }
 
-TEST_F(Ladders, ClimbingDownFromTheTopEntersTheTopCellAndEndsOnTheFloor) {
+TEST_F(Ladders, ClimbingDownFromTheTopEntersTheTopCellAndEndsOnTheFloor)
+{
     floor(-2, 4);
     ladder(2, 3);
     Character& c = place(110, 144);
@@ -487,7 +551,8 @@ TEST_F(Ladders, ClimbingDownFromTheTopEntersTheTopCellAndEndsOnTheFloor) {
     EXPECT_EQ(c.position.y, 0.0f);
 }
 
-TEST_F(Ladders, AJumpInFrontOfTheShaftFallsBackToTheFloor) {
+TEST_F(Ladders, AJumpInFrontOfTheShaftFallsBackToTheFloor)
+{
     floor(-2, 4);
     ladder(2, 4);
     Character& c = place(96, 0);
@@ -501,7 +566,8 @@ TEST_F(Ladders, AJumpInFrontOfTheShaftFallsBackToTheFloor) {
     EXPECT_EQ(c.position.y, 0.0f);
 }
 
-TEST_F(Ladders, TheTopCellIsLandedOnFromAbove) {
+TEST_F(Ladders, TheTopCellIsLandedOnFromAbove)
+{
     floor(-2, 4);
     ladder(2, 3);
     Character& c = place(96, 300);
@@ -510,7 +576,8 @@ TEST_F(Ladders, TheTopCellIsLandedOnFromAbove) {
     EXPECT_EQ(c.position.y, 144.0f);
 }
 
-TEST_F(Ladders, TakenInTheAirTheVerticalSpeedIsKeptThenBraked) {
+TEST_F(Ladders, TakenInTheAirTheVerticalSpeedIsKeptThenBraked)
+{
     floor(-2, 4);
     ladder(2, 6);
     Character& c = place(96, 0);
@@ -528,7 +595,7 @@ TEST_F(Ladders, TakenInTheAirTheVerticalSpeedIsKeptThenBraked) {
         step();
         ++frames;
     }
-    EXPECT_EQ(frames, 24);  // 208.25 braked by 8.53 a frame, the last step ending below 10
+    EXPECT_EQ(frames, 24); // 208.25 braked by 8.53 a frame, the last step ending below 10
     EXPECT_TRUE(c.climbing);
     const float y = c.position.y;
     steps(10);
@@ -536,13 +603,14 @@ TEST_F(Ladders, TakenInTheAirTheVerticalSpeedIsKeptThenBraked) {
     EXPECT_TRUE(c.climbing);
 }
 
-TEST_F(Ladders, DepthOnTheLadderAndAfterLeavingIt) {
+TEST_F(Ladders, DepthOnTheLadderAndAfterLeavingIt)
+{
     struct Case {
         bool isPlayer;
         float climbing;
         float walking;
     };
-    for (const Case& k : {Case{true, 3.75f, 2.75f}, Case{false, 3.5f, 2.25f}}) {
+    for (const Case& k : { Case { true, 3.75f, 2.75f }, Case { false, 3.5f, 2.25f } }) {
         SCOPED_TRACE(k.isPlayer ? "player" : "other character");
         reset();
         floor(-2, 4);
@@ -558,7 +626,8 @@ TEST_F(Ladders, DepthOnTheLadderAndAfterLeavingIt) {
 
 using BobbingPlatform = Room;
 
-TEST_F(BobbingPlatform, TheFeetFollowTheSurfaceInWholeUnits) {
+TEST_F(BobbingPlatform, TheFeetFollowTheSurfaceInWholeUnits)
+{
     floor(-3, -1);
     cell(Bobbing, 0, 0);
     Character& c = place(0, 42);
@@ -578,7 +647,8 @@ TEST_F(BobbingPlatform, TheFeetFollowTheSurfaceInWholeUnits) {
     EXPECT_EQ(highest, 44.0f);
 }
 
-TEST_F(BobbingPlatform, WalkingOffLeavesThePlatform) {
+TEST_F(BobbingPlatform, WalkingOffLeavesThePlatform)
+{
     floor(-3, -1);
     cell(Bobbing, 0, 0);
     Character& c = place(0, 42);
