@@ -14,18 +14,21 @@
 Renderer renderer;
 bool skipDepthSort = false;
 
-namespace {
+namespace
+{
 
 // The unit quad: (x, y, u, v) for top left, bottom right, top right, bottom left. v = 0 is
 // the top edge, which meets an image's top row.
+// clang-format off
 const float quadVertices[16] = {
     0.0f, 1.0f, 0.0f, 0.0f,
     1.0f, 0.0f, 1.0f, 1.0f,
     1.0f, 1.0f, 1.0f, 0.0f,
     0.0f, 0.0f, 0.0f, 1.0f,
 };
+// clang-format on
 // Two counter-clockwise triangles with y up.
-const uint16_t quadIndices[6] = {0, 1, 2, 0, 3, 1};
+const uint16_t quadIndices[6] = { 0, 1, 2, 0, 3, 1 };
 
 const float pi = 3.14159274f;
 const std::string overlayTexture = "white.png";
@@ -76,7 +79,7 @@ void radixSortByKey(std::vector<uint64_t>& entries, std::vector<uint64_t>& swap)
     // An even number of passes ends in `entries` itself.
 }
 
-}  // namespace
+} // namespace
 
 bool compareDepth(const Instance& a, const Instance& b)
 {
@@ -149,8 +152,8 @@ glm::mat4 worldProjection()
 
 glm::mat4 screenProjection()
 {
-    return glm::ortho(0.0f, static_cast<float>(viewWidth), static_cast<float>(viewHeight), 0.0f,
-                      1.0f, -10.0f);
+    return glm::ortho(
+        0.0f, static_cast<float>(viewWidth), static_cast<float>(viewHeight), 0.0f, 1.0f, -10.0f);
 }
 
 glm::mat4 viewMatrix()
@@ -202,12 +205,11 @@ void Renderer::setProjections()
 {
     const glm::mat4 world = worldProjection();
     const glm::mat4 screen = screenProjection();
-    const GLuint programs[3] = {spriteProgram, imageProgram, textProgram};
+    const GLuint programs[3] = { spriteProgram, imageProgram, textProgram };
     for (GLuint program : programs) {
         GLint location = glGetUniformLocation(program, "projection");
         glUseProgram(program);
-        glUniformMatrix4fv(location, 1, GL_FALSE,
-                           glm::value_ptr(program == spriteProgram ? world : screen));
+        glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(program == spriteProgram ? world : screen));
     }
 
     // Corner (x, y) to screen (640 - 640x, 360y) at z 0, mirrored like every screen image.
@@ -224,11 +226,11 @@ void Renderer::release()
     // the context is gone, when no GL call may be made at all.
     if (vao)
         glDeleteVertexArrays(1, &vao);
-    const GLuint buffers[3] = {quadVbo, quadEbo, instanceVbo};
+    const GLuint buffers[3] = { quadVbo, quadEbo, instanceVbo };
     for (GLuint buffer : buffers)
         if (buffer)
             glDeleteBuffers(1, &buffer);
-    const GLuint programs[3] = {spriteProgram, imageProgram, textProgram};
+    const GLuint programs[3] = { spriteProgram, imageProgram, textProgram };
     for (GLuint program : programs)
         if (program)
             glDeleteProgram(program);
@@ -355,8 +357,8 @@ void Renderer::drawBatch(InstanceBatch& batch)
         return;
     const std::vector<Instance>& instances = collectBatch(batch);
     uploadInstances(instances);
-    glDrawElementsInstanced(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr,
-                            static_cast<GLsizei>(instances.size()));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(instances.size()));
 }
 
 void Renderer::uploadInstances(const std::vector<Instance>& instances)
@@ -367,7 +369,7 @@ void Renderer::uploadInstances(const std::vector<Instance>& instances)
         glInvalidateBufferData(instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STATIC_DRAW);
+        instances.data(), GL_STATIC_DRAW);
 
     struct Attribute {
         GLuint location;
@@ -377,12 +379,18 @@ void Renderer::uploadInstances(const std::vector<Instance>& instances)
     // The layer is declared as one float over the integer's bits; the shader turns the bits
     // back into the integer.
     const Attribute attributes[8] = {
-        {2, 4, 0}, {3, 4, 16}, {4, 4, 32}, {5, 4, 48},
-        {6, 4, 64}, {7, 2, 80}, {8, 2, 88}, {9, 1, 96},
+        { 2, 4, 0 },
+        { 3, 4, 16 },
+        { 4, 4, 32 },
+        { 5, 4, 48 },
+        { 6, 4, 64 },
+        { 7, 2, 80 },
+        { 8, 2, 88 },
+        { 9, 1, 96 },
     };
     for (const Attribute& a : attributes) {
-        glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, instanceStride,
-                              reinterpret_cast<void*>(a.offset));
+        glVertexAttribPointer(
+            a.location, a.size, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(a.offset));
         glEnableVertexAttribArray(a.location);
         glVertexAttribDivisor(a.location, 1);
     }
@@ -395,29 +403,27 @@ void Renderer::drawTexts()
         glBindTexture(GL_TEXTURE_2D, entry.first);
         for (const TextMesh& mesh : entry.second) {
             GLuint meshVao = 0;
-            GLuint buffers[2] = {0, 0};
+            GLuint buffers[2] = { 0, 0 };
             glGenVertexArrays(1, &meshVao);
             glBindVertexArray(meshVao);
             glGenBuffers(2, buffers);
 
             glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-            glBufferData(GL_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float)),
-                         mesh.vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(float)),
+                mesh.vertices.data(), GL_STATIC_DRAW);
             glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, textStride, reinterpret_cast<void*>(0));
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, textStride, reinterpret_cast<void*>(8));
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, textStride,
-                                  reinterpret_cast<void*>(16));
+            glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, textStride, reinterpret_cast<void*>(16));
             glEnableVertexAttribArray(2);
 
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
-                         mesh.indices.data(), GL_STATIC_DRAW);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()),
-                           GL_UNSIGNED_SHORT, nullptr);
+                static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)), mesh.indices.data(),
+                GL_STATIC_DRAW);
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(mesh.indices.size()), GL_UNSIGNED_SHORT, nullptr);
 
             glDeleteVertexArrays(1, &meshVao);
             glDeleteBuffers(1, &buffers[0]);

@@ -20,13 +20,13 @@ using TextBatch = std::map<GLuint, std::vector<TextMesh>>;
 struct BatchScratch {
     // The emptied batches' map nodes, each with its key string and its list's capacity.
     std::vector<InstanceBatch::node_type> spareNodes;
-    std::vector<Instance> collected;   // one batch's instances in key order
-    std::vector<uint64_t> order;       // depth key (high 32 bits) and index (low 32 bits)
-    std::vector<uint64_t> orderSwap;   // the radix sort's second buffer
-    std::vector<Instance> sorted;      // the collected instances in depth order
+    std::vector<Instance> collected; // one batch's instances in key order
+    std::vector<uint64_t> order; // depth key (high 32 bits) and index (low 32 bits)
+    std::vector<uint64_t> orderSwap; // the radix sort's second buffer
+    std::vector<Instance> sorted; // the collected instances in depth order
 
     BatchScratch() = default;
-    BatchScratch(const BatchScratch&) {}
+    BatchScratch(const BatchScratch&) { }
     BatchScratch& operator=(const BatchScratch&) { return *this; }
     BatchScratch(BatchScratch&&) = default;
     BatchScratch& operator=(BatchScratch&&) = default;
@@ -36,19 +36,19 @@ struct BatchScratch {
 // screen images and text during a frame; flush draws them all once a frame and empties the
 // batches. A GL name of 0 means no object; the record owns every object it names.
 struct Renderer {
-    glm::vec2 camera{0.0f, 0.0f};  // world point at the centre of the view
-    GLuint vao = 0;                // the unit quad's vertex array, with the instance attributes
-    GLuint quadVbo = 0;            // four vertices (x, y, u, v)
-    GLuint quadEbo = 0;            // six 16-bit indices
-    GLuint instanceVbo = 0;        // per-instance data, refilled for every batch draw
-    GLuint spriteProgram = 0;      // world quads
-    GLuint imageProgram = 0;       // screen images and the fade overlay
-    GLuint textProgram = 0;        // text meshes
-    GLuint textureArray = 0;       // every image, one layer per key; created by the texture cache
+    glm::vec2 camera { 0.0f, 0.0f }; // world point at the centre of the view
+    GLuint vao = 0; // the unit quad's vertex array, with the instance attributes
+    GLuint quadVbo = 0; // four vertices (x, y, u, v)
+    GLuint quadEbo = 0; // six 16-bit indices
+    GLuint instanceVbo = 0; // per-instance data, refilled for every batch draw
+    GLuint spriteProgram = 0; // world quads
+    GLuint imageProgram = 0; // screen images and the fade overlay
+    GLuint textProgram = 0; // text meshes
+    GLuint textureArray = 0; // every image, one layer per key; created by the texture cache
     InstanceBatch spriteBatch;
     InstanceBatch imageBatch;
     TextBatch textBatch;
-    Instance fadeOverlay;          // covers the view; its alpha is the fade
+    Instance fadeOverlay; // covers the view; its alpha is the fade
     BatchScratch scratch;
 
     Renderer() = default;

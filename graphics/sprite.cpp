@@ -6,18 +6,22 @@
 #include "graphics/renderer.h"
 
 Sprite::Sprite(const glm::vec4& src, const std::string& textureName)
-    : textureName(textureName), src(src)
+    : textureName(textureName)
+    , src(src)
 {
 }
 
 Sprite::Sprite(const glm::vec4& src, const glm::vec2& position, const std::string& textureName)
-    : textureName(textureName), src(src), position(position), cached(true)
+    : textureName(textureName)
+    , src(src)
+    , position(position)
+    , cached(true)
 {
     rebuild();
 }
 
-Sprite::Sprite(const glm::vec4& src, const glm::vec2& position, uint32_t depth,
-               const std::string& textureName)
+Sprite::Sprite(
+    const glm::vec4& src, const glm::vec2& position, uint32_t depth, const std::string& textureName)
     : Sprite(src, position, textureName)
 {
     // Rounds to the nearest float: exact up to 2^24.
@@ -47,8 +51,7 @@ void Sprite::draw() const
     const float right = renderer.camera.x + halfWidth;
     const float bottom = renderer.camera.y - halfHeight;
     const float top = renderer.camera.y + halfHeight;
-    if (position.x > right || left > position.x + src.z || position.y > top ||
-        bottom > position.y + src.w)
+    if (position.x > right || left > position.x + src.z || position.y > top || bottom > position.y + src.w)
         return;
 
     if (cached)

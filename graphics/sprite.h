@@ -12,13 +12,13 @@
 // move (tiles, props) are cached: their instance is built once, by the constructors, and
 // writing the fields later moves only where they are culled, not what is drawn.
 struct Sprite {
-    std::string textureName;                 // key below "data/images/"
-    glm::vec4 src{0.0f, 0.0f, 48.0f, 48.0f};  // x, y, width, height in image pixels
-    glm::vec2 position{0.0f, 0.0f};          // bottom-left corner, world units
-    float depth = 0.0f;                      // drawn at z = depth + 2; larger is nearer
-    glm::vec4 colour{1.0f, 1.0f, 1.0f, 1.0f};
-    bool cached = false;                     // draw queues `instance` as stored
-    Instance instance;                       // meaningful only while cached
+    std::string textureName; // key below "data/images/"
+    glm::vec4 src { 0.0f, 0.0f, 48.0f, 48.0f }; // x, y, width, height in image pixels
+    glm::vec2 position { 0.0f, 0.0f }; // bottom-left corner, world units
+    float depth = 0.0f; // drawn at z = depth + 2; larger is nearer
+    glm::vec4 colour { 1.0f, 1.0f, 1.0f, 1.0f };
+    bool cached = false; // draw queues `instance` as stored
+    Instance instance; // meaningful only while cached
 
     Sprite() = default;
     // An object's sprite: not cached, at the origin, depth 0.
@@ -26,8 +26,7 @@ struct Sprite {
     // A cached sprite at depth 0.
     Sprite(const glm::vec4& src, const glm::vec2& position, const std::string& textureName);
     // A cached sprite at the given depth.
-    Sprite(const glm::vec4& src, const glm::vec2& position, uint32_t depth,
-           const std::string& textureName);
+    Sprite(const glm::vec4& src, const glm::vec2& position, uint32_t depth, const std::string& textureName);
 
     // Unit quad to world: position.x..+width, position.y..+height at z = depth + 2.
     glm::mat4 model() const;

@@ -8,11 +8,12 @@
 
 #include "graphics/assets.h"
 
-namespace {
+namespace
+{
 
 const char* const imageFolder = "data/images/";
 
-}  // namespace
+} // namespace
 
 void Image::load(const std::string& key)
 {
@@ -33,7 +34,9 @@ void Image::load(const std::string& key)
 }
 
 TextureCache::TextureCache(TextureCache&& other) noexcept
-    : images(std::move(other.images)), dirty(other.dirty), created(other.created)
+    : images(std::move(other.images))
+    , dirty(other.dirty)
+    , created(other.created)
 {
     other.images.clear();
 }
@@ -122,20 +125,20 @@ void TextureCache::upload(GLuint& textureArray)
         maxWidth = std::max(maxWidth, entry.second.width);
         maxHeight = std::max(maxHeight, entry.second.height);
     }
-    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, maxWidth, maxHeight,
-                 static_cast<GLsizei>(images.size()), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, maxWidth, maxHeight, static_cast<GLsizei>(images.size()), 0,
+        GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
 
     GLint layer = 0;
     for (const auto& entry : images) {
         const Image& image = entry.second;
         if (image.pixels)
-            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, image.width, image.height, 1,
-                            GL_RGBA, GL_UNSIGNED_BYTE, image.pixels);
+            glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, image.width, image.height, 1, GL_RGBA,
+                GL_UNSIGNED_BYTE, image.pixels);
         ++layer;
     }
 }
 
 TexturePreloader::TexturePreloader()
 {
-    assets.textureCache.loadAll({"white.png", "blocks.png"});
+    assets.textureCache.loadAll({ "white.png", "blocks.png" });
 }

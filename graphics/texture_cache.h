@@ -11,7 +11,7 @@
 // One decoded picture: 8-bit RGBA, rows from the top down, no padding. Null pixels and size
 // 0 x 0 when the file could not be opened or decoded.
 struct Image {
-    unsigned char* pixels = nullptr;  // owned by the texture cache; freed with stbi_image_free
+    unsigned char* pixels = nullptr; // owned by the texture cache; freed with stbi_image_free
     int32_t width = 0;
     int32_t height = 0;
 
@@ -23,11 +23,12 @@ struct Image {
 // array. A key's layer is its position in the ordered key set, so adding a key moves every
 // later key up one layer; the flush after an addition re-uploads the whole array. Images are
 // never unloaded.
-class TextureCache final {
+class TextureCache final
+{
 public:
-    std::map<std::string, Image> images;  // byte-wise key order
-    bool dirty = false;                   // a key was added since the last upload
-    bool created = false;                 // the array's GL name has been generated
+    std::map<std::string, Image> images; // byte-wise key order
+    bool dirty = false; // a key was added since the last upload
+    bool created = false; // the array's GL name has been generated
 
     TextureCache() = default;
     // The cache owns its pixel buffers: it moves, it never copies.
@@ -56,7 +57,8 @@ private:
 
 // Loads the textures every game state may need from the start: "white.png" (the fade
 // overlay's image) and "blocks.png".
-class TexturePreloader final {
+class TexturePreloader final
+{
 public:
     TexturePreloader();
 };

@@ -12,7 +12,8 @@
 
 // A throw-away data tree for one test suite: the process works inside it while it lives, so
 // "data/images/..." and "data/shaders/..." resolve there and the built tree stays untouched.
-class DataTree final {
+class DataTree final
+{
 public:
     DataTree()
     {
@@ -37,7 +38,7 @@ public:
         for (const auto& entry : std::filesystem::directory_iterator(previous / "data" / "shaders"))
             if (entry.path().filename() != except)
                 std::filesystem::copy_file(entry.path(), root / "data" / "shaders" / entry.path().filename(),
-                                           std::filesystem::copy_options::overwrite_existing);
+                    std::filesystem::copy_options::overwrite_existing);
     }
 
     // An RGBA PNG under data/images/, pixels row by row from the top, 0xRRGGBBAA each.

@@ -17,15 +17,16 @@
 #include "graphics/sprite.h"
 #include "tests/graphics/data_tree.h"
 
-namespace {
+namespace
+{
 
 using Rgba = std::array<int, 4>;
 
-const Rgba black = {0, 0, 0, 255};
-const Rgba white = {255, 255, 255, 255};
-const Rgba red = {255, 0, 0, 255};
-const Rgba green = {0, 255, 0, 255};
-const Rgba blue = {0, 0, 255, 255};
+const Rgba black = { 0, 0, 0, 255 };
+const Rgba white = { 255, 255, 255, 255 };
+const Rgba red = { 255, 0, 0, 255 };
+const Rgba green = { 0, 255, 0, 255 };
+const Rgba blue = { 0, 0, 255, 255 };
 
 // The window's back buffer after one flush, rows counted from the top.
 struct Picture {
@@ -34,13 +35,13 @@ struct Picture {
     Rgba at(int column, int row) const
     {
         const size_t i = (static_cast<size_t>(windowHeight - 1 - row) * windowWidth + column) * 4;
-        return {bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3]};
+        return { bytes[i], bytes[i + 1], bytes[i + 2], bytes[i + 3] };
     }
 
     // The smallest box around every pixel that is not black: left, top, right, bottom.
     std::array<int, 4> litBox() const
     {
-        std::array<int, 4> box = {windowWidth, windowHeight, -1, -1};
+        std::array<int, 4> box = { windowWidth, windowHeight, -1, -1 };
         for (int row = 0; row < windowHeight; ++row)
             for (int column = 0; column < windowWidth; ++column)
                 if (at(column, row) != black) {
@@ -79,7 +80,8 @@ Instance screenQuad(float x, float y, float w, float h, float z, glm::vec4 src)
 }
 
 // One window and context for the whole executable, set up the way the game's start-up does.
-class Window : public testing::Environment {
+class Window : public testing::Environment
+{
 public:
     void SetUp() override
     {
@@ -109,9 +111,9 @@ public:
                 holes.push_back(x < 24 ? 0x00000000 : 0x0000FFFF);
         tree->writeImage("holes.png", 48, 48, holes);
         tree->writeImage("pattern.png", 4, 2,
-                         {0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF,
-                          0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF, 0x808080FF});
-        assets.textureCache.loadAll({"white.png", "red.png", "green.png", "holes.png", "pattern.png"});
+            { 0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF, 0xFFFF00FF, 0x00FFFFFF, 0xFF00FFFF,
+                0x808080FF });
+        assets.textureCache.loadAll({ "white.png", "red.png", "green.png", "holes.png", "pattern.png" });
 
         renderer = Renderer();
         renderer.init();
@@ -123,7 +125,9 @@ public:
         assets.textureCache = TextureCache();
         delete tree;
         tree = nullptr;
-        glfwTerminate();
+        // GLFW stays up until the process ends: terminating it unloads Mesa's driver, and
+        // the leak checker could then no longer tell the driver's own leftovers by name.
+        glfwDestroyWindow(window);
     }
 
     static GLFWwindow* window;
@@ -133,7 +137,8 @@ public:
 GLFWwindow* Window::window = nullptr;
 DataTree* Window::tree = nullptr;
 
-class RendererGlTest : public testing::Test {
+class RendererGlTest : public testing::Test
+{
 protected:
     void TearDown() override
     {
@@ -156,14 +161,14 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RendererGlTest, SpriteAtTheOriginCoversTheCentreOfTheWindow)
 {
     Sprite sprite(glm::vec4(0, 0, 48, 48), "white.png");
     sprite.draw();
     const Picture picture = frame();
-    EXPECT_EQ(picture.litBox(), (std::array<int, 4>{640, 264, 735, 359}));
+    EXPECT_EQ(picture.litBox(), (std::array<int, 4> { 640, 264, 735, 359 }));
     EXPECT_EQ(picture.at(700, 300), white);
 }
 
@@ -177,8 +182,8 @@ TEST_F(RendererGlTest, ViewFollowsTheCameraInTenths)
         int firstColumn;
         int bottomRow;
     } cases[] = {
-        {{12.25f, -12.25f}, {12.525f, -12.025f}, 640, 358},  // drawn from (12.3, -12.3)
-        {{12.24f, 0.04f}, {12.46f, 0.26f}, 641, 358},        // drawn from (12.2, 0)
+        { { 12.25f, -12.25f }, { 12.525f, -12.025f }, 640, 358 }, // drawn from (12.3, -12.3)
+        { { 12.24f, 0.04f }, { 12.46f, 0.26f }, 641, 358 }, // drawn from (12.2, 0)
     };
     for (const Case& c : cases) {
         renderer.camera = c.camera;
@@ -198,9 +203,15 @@ TEST_F(RendererGlTest, QuadsOutsideTheDepthRangesAreNotDrawn)
         float z;
         bool drawn;
     } cases[] = {
-        {true, 0.0f, false}, {true, 0.01f, true}, {true, 20.99f, true},
-        {true, 21.5f, false}, {true, -0.5f, false},
-        {false, -0.99f, true}, {false, 9.99f, true}, {false, 10.5f, false}, {false, -1.5f, false},
+        { true, 0.0f, false },
+        { true, 0.01f, true },
+        { true, 20.99f, true },
+        { true, 21.5f, false },
+        { true, -0.5f, false },
+        { false, -0.99f, true },
+        { false, 9.99f, true },
+        { false, 10.5f, false },
+        { false, -1.5f, false },
     };
     for (const Case& c : cases) {
         if (c.world)
@@ -212,29 +223,44 @@ TEST_F(RendererGlTest, QuadsOutsideTheDepthRangesAreNotDrawn)
     }
 }
 
+TEST_F(RendererGlTest, FirstScreenImageCoversWorldQuadsBelowZ17)
+{
+    // Image 0 of a frame lies at screen z 1; world quads nearer than about z 17.18 cover it.
+    struct Case {
+        float worldZ;
+        Rgba shown;
+    } cases[] = { { 2.0f, red }, { 16.9f, red }, { 17.5f, white }, { 20.0f, white } };
+    for (const Case& c : cases) {
+        renderer.submitSprite("white.png", worldQuad(-320, -180, c.worldZ, 640, 360));
+        renderer.submitImage("red.png", screenQuad(100, 100, 48, 48, 1, glm::vec4(0, 0, 48, 48)));
+        EXPECT_EQ(frame().at(2 * 120, 2 * 120), c.shown) << "world z " << c.worldZ;
+    }
+}
+
 TEST_F(RendererGlTest, FadeOverlayDarkensEverything)
 {
     struct Case {
         float fade;
         int level;
-    } cases[] = {{0.0f, 255}, {0.5f, 128}, {1.0f, 0}};
+    } cases[] = { { 0.0f, 255 }, { 0.5f, 128 }, { 1.0f, 0 } };
     for (const Case& c : cases) {
         renderer.submitSprite("white.png", worldQuad(-320, -180, 2, 640, 360));
         renderer.submitImage("white.png", screenQuad(0, 0, 100, 100, 1, glm::vec4(0, 0, 48, 48)));
         renderer.fadeOverlay.colour.a = c.fade;
         const Picture picture = frame();
-        const int points[][2] = {{0, 0}, {100, 100}, {640, 360}, {1279, 719}, {1000, 50}};
+        const int points[][2] = { { 0, 0 }, { 100, 100 }, { 640, 360 }, { 1279, 719 }, { 1000, 50 } };
         for (const auto& p : points) {
             const Rgba pixel = picture.at(p[0], p[1]);
-            EXPECT_TRUE(nearColour(pixel, {c.level, c.level, c.level, 255}))
-                << "fade " << c.fade << " at " << p[0] << ", " << p[1] << ": " << testing::PrintToString(pixel);
+            EXPECT_TRUE(nearColour(pixel, { c.level, c.level, c.level, 255 }))
+                << "fade " << c.fade << " at " << p[0] << ", " << p[1] << ": "
+                << testing::PrintToString(pixel);
         }
     }
 }
 
 TEST_F(RendererGlTest, NearerSpriteLiesInFrontWhateverTheOrder)
 {
-    for (bool redFirst : {true, false}) {
+    for (bool redFirst : { true, false }) {
         Sprite near(glm::vec4(0, 0, 48, 48), "red.png");
         near.depth = 0.5f;
         Sprite far(glm::vec4(0, 0, 48, 48), "green.png");
@@ -255,10 +281,9 @@ TEST_F(RendererGlTest, NearerSpriteLiesInFrontWhateverTheOrder)
 
 TEST_F(RendererGlTest, ScreenImageShowsAsInItsFileAndMirrorsWithNegativeWidth)
 {
-    const Rgba cells[2][4] = {{red, green, blue, white},
-                              {{255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
-                               {128, 128, 128, 255}}};
-    for (bool mirrored : {false, true}) {
+    const Rgba cells[2][4] = { { red, green, blue, white },
+        { { 255, 255, 0, 255 }, { 0, 255, 255, 255 }, { 255, 0, 255, 255 }, { 128, 128, 128, 255 } } };
+    for (bool mirrored : { false, true }) {
         const glm::vec4 src = mirrored ? glm::vec4(4, 0, -4, 2) : glm::vec4(0, 0, 4, 2);
         renderer.submitImage("pattern.png", screenQuad(100, 50, 40, 20, 1, src));
         const Picture picture = frame();
@@ -269,7 +294,7 @@ TEST_F(RendererGlTest, ScreenImageShowsAsInItsFileAndMirrorsWithNegativeWidth)
                 EXPECT_EQ(pixel, cells[row][shown])
                     << "cell " << column << ", " << row << (mirrored ? " mirrored" : "");
             }
-        EXPECT_EQ(picture.litBox(), (std::array<int, 4>{200, 100, 279, 139}));
+        EXPECT_EQ(picture.litBox(), (std::array<int, 4> { 200, 100, 279, 139 }));
     }
 }
 
@@ -293,7 +318,7 @@ TEST_F(RendererGlTest, AddedKeysMoveLayersAndTheNextFlushUploadsThem)
     const GLuint name = renderer.textureArray;
     ASSERT_NE(name, 0u);
     const int32_t before = assets.textureCache.layerOf("red.png");
-    assets.textureCache.load("a_missing.png");  // sorts first: every image moves up a layer
+    assets.textureCache.load("a_missing.png"); // sorts first: every image moves up a layer
     EXPECT_EQ(assets.textureCache.layerOf("red.png"), before + 1);
     sprite.draw();
     EXPECT_EQ(frame().at(700, 300), red);
@@ -307,7 +332,7 @@ TEST_F(RendererGlTest, ArrayLayersTakeTheLargestWidthAndHeight)
     sizes.writeSolid("square.png", 16, 16, 0xFFFFFFFF);
     sizes.writeSolid("wide.png", 32, 8, 0xFFFFFFFF);
     TextureCache cache;
-    cache.loadAll({"square.png", "wide.png", "missing.png"});
+    cache.loadAll({ "square.png", "wide.png", "missing.png" });
     GLuint name = 0;
     cache.upload(name);
     ASSERT_NE(name, 0u);
@@ -344,17 +369,17 @@ TEST_F(RendererGlTest, TextIsDrawnByAtlasAndCoveredByTheFade)
     const GLuint high = std::max(atlases[0], atlases[1]);
     auto mesh = [](GLuint atlas, float x, float y, glm::vec3 rgb) {
         TextMesh m;
-        const float corners[4][2] = {{x, y}, {x, y + 20}, {x + 40, y + 20}, {x + 40, y}};
+        const float corners[4][2] = { { x, y }, { x, y + 20 }, { x + 40, y + 20 }, { x + 40, y } };
         for (const auto& c : corners)
-            m.vertices.insert(m.vertices.end(), {c[0], c[1], 0.5f, 0.5f, rgb.r, rgb.g, rgb.b});
-        m.indices = {0, 1, 2, 2, 3, 0};
+            m.vertices.insert(m.vertices.end(), { c[0], c[1], 0.5f, 0.5f, rgb.r, rgb.g, rgb.b });
+        m.indices = { 0, 1, 2, 2, 3, 0 };
         m.texture = atlas;
         return m;
     };
 
-    for (float fade : {0.0f, 1.0f}) {
+    for (float fade : { 0.0f, 1.0f }) {
         renderer.queueText(mesh(high, 100, 100, glm::vec3(1, 0, 0)));
-        TextMesh spaces;  // no glyph quads at all
+        TextMesh spaces; // no glyph quads at all
         spaces.texture = high;
         renderer.queueText(spaces);
         renderer.queueText(mesh(low, 120, 100, glm::vec3(0, 0, 1)));
@@ -362,7 +387,7 @@ TEST_F(RendererGlTest, TextIsDrawnByAtlasAndCoveredByTheFade)
         const Picture picture = frame();
         if (fade == 0) {
             EXPECT_EQ(picture.at(2 * 110, 2 * 110), red);
-            EXPECT_EQ(picture.at(2 * 130, 2 * 110), blue);   // overlap: the lower atlas first
+            EXPECT_EQ(picture.at(2 * 130, 2 * 110), blue); // overlap: the lower atlas first
             EXPECT_EQ(picture.at(2 * 150, 2 * 110), blue);
         } else {
             EXPECT_EQ(picture.litBox()[2], -1) << "text shows through a full fade";
@@ -400,16 +425,16 @@ TEST_F(RendererGlTest, ReleaseDeletesEachObjectOnce)
     EXPECT_EQ(other.vao, 0u);
     EXPECT_EQ(other.spriteProgram, 0u);
     EXPECT_EQ(other.textureArray, 0u);
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) { }
     other.release();
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     glBindVertexArray(renderer.vao);
 }
 
-namespace {
+namespace
+{
 
 // Registered before gtest's own main runs the tests.
 testing::Environment* const window = testing::AddGlobalTestEnvironment(new Window());
 
-}  // namespace
+} // namespace

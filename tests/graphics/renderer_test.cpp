@@ -13,7 +13,8 @@
 
 #include "graphics/assets.h"
 
-namespace {
+namespace
+{
 
 Instance at(float z, float tag = 0)
 {
@@ -31,13 +32,14 @@ float tagOf(const Instance& instance)
     return instance.model[3][0];
 }
 
-class RendererBatchTest : public testing::Test {
+class RendererBatchTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
         assets.textureCache = TextureCache();
         // Files are missing: the keys still take their layers.
-        assets.textureCache.loadAll({"blocks.png", "white.png"});
+        assets.textureCache.loadAll({ "blocks.png", "white.png" });
         subject.camera = glm::vec2(0, 0);
     }
     void TearDown() override
@@ -49,7 +51,7 @@ protected:
     Renderer subject;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(RendererBatchTest, WorldIsOrderedByZAcrossKeys)
 {
@@ -79,8 +81,8 @@ TEST_F(RendererBatchTest, ImagesKeepKeyThenSubmissionOrderAndGetTheirLayers)
     skipDepthSort = true;
     const std::vector<Instance>& drawn = subject.collectBatch(subject.imageBatch);
     ASSERT_EQ(drawn.size(), 4u);
-    const float tags[] = {2, 4, 1, 3};
-    const int32_t layers[] = {0, 0, -1, -1};
+    const float tags[] = { 2, 4, 1, 3 };
+    const int32_t layers[] = { 0, 0, -1, -1 };
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(tagOf(drawn[i]), tags[i]) << i;
         EXPECT_EQ(drawn[i].layer, layers[i]) << i;
@@ -114,7 +116,7 @@ TEST_F(RendererBatchTest, LargeWorldSortsLikeAStableSort)
     std::mt19937 random(7);
     std::uniform_int_distribution<int> depth(-40, 40);
     std::vector<Instance> reference;
-    const char* keys[] = {"white.png", "blocks.png", "x.png"};
+    const char* keys[] = { "white.png", "blocks.png", "x.png" };
     for (int i = 0; i < 3000; ++i) {
         float z = static_cast<float>(depth(random)) / 4.0f;
         if (i == 10)
@@ -145,7 +147,7 @@ TEST_F(RendererBatchTest, NotANumberDepthDoesNotUpsetTheOrder)
 {
     // A depth read as "nan" from a map file: the other quads still come out in order.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (size_t count : {5u, 600u}) {
+    for (size_t count : { 5u, 600u }) {
         for (size_t i = 0; i < count; ++i)
             subject.submitSprite("white.png", at(i % 7 == 3 ? nan : static_cast<float>(count - i)));
         const std::vector<Instance>& drawn = subject.collectBatch(subject.spriteBatch);
@@ -187,10 +189,10 @@ TEST(RendererMatrices, ViewRoundsTheCameraToTenthsAwayFromZero)
         glm::vec2 camera;
         glm::vec2 used;
     } cases[] = {
-        {{0, 0}, {0, 0}},
-        {{12.25f, -12.25f}, {12.3f, -12.3f}},
-        {{12.24f, 0.04f}, {12.2f, 0}},
-        {{-0.05f, 0.05f}, {-0.1f, 0.1f}},
+        { { 0, 0 }, { 0, 0 } },
+        { { 12.25f, -12.25f }, { 12.3f, -12.3f } },
+        { { 12.24f, 0.04f }, { 12.2f, 0 } },
+        { { -0.05f, 0.05f }, { -0.1f, 0.1f } },
     };
     const glm::vec2 saved = renderer.camera;
     for (const Case& c : cases) {
@@ -210,11 +212,11 @@ TEST(RendererMatrices, ProjectionsSpanTheViewAndTheirDepthRanges)
         glm::vec3 point;
         glm::vec3 clip;
     } cases[] = {
-        {worldProjection(), {-320, -180, 20}, {-1, -1, -1}},  // near plane (eye z)
-        {worldProjection(), {320, 180, -1}, {1, 1, 1}},       // far plane
-        {worldProjection(), {0, 0, 0}, {0, 0, 19.0f / 21}},
-        {screenProjection(), {0, 0, -1}, {-1, 1, -1}},        // top left, near
-        {screenProjection(), {640, 360, 10}, {1, -1, 1}},     // bottom right, far
+        { worldProjection(), { -320, -180, 20 }, { -1, -1, -1 } }, // near plane (eye z)
+        { worldProjection(), { 320, 180, -1 }, { 1, 1, 1 } }, // far plane
+        { worldProjection(), { 0, 0, 0 }, { 0, 0, 19.0f / 21 } },
+        { screenProjection(), { 0, 0, -1 }, { -1, 1, -1 } }, // top left, near
+        { screenProjection(), { 640, 360, 10 }, { 1, -1, 1 } }, // bottom right, far
     };
     for (const Case& c : cases) {
         const glm::vec4 clip = c.projection * glm::vec4(c.point, 1);

@@ -4,9 +4,11 @@
 
 #include "graphics/renderer.h"
 
-namespace {
+namespace
+{
 
-class SpriteTest : public testing::Test {
+class SpriteTest : public testing::Test
+{
 protected:
     void SetUp() override { reset(); }
     void TearDown() override { reset(); }
@@ -30,7 +32,7 @@ float zOf(const Instance& instance)
     return instance.model[3][2];
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SpriteTest, CullingKeepsSpritesThatTouchTheViewEdge)
 {
@@ -39,14 +41,14 @@ TEST_F(SpriteTest, CullingKeepsSpritesThatTouchTheViewEdge)
         glm::vec2 position;
         bool queued;
     } cases[] = {
-        {{0, 0, 48, 48}, {320, 0}, true},        // left edge on the right view edge
-        {{0, 0, 48, 48}, {320.5f, 0}, false},
-        {{0, 0, 48, 48}, {-368, 0}, true},       // right edge on the left view edge
-        {{0, 0, 48, 48}, {-368.5f, 0}, false},
-        {{0, 0, 48, 96}, {0, 180}, true},        // bottom on the top view edge
-        {{0, 0, 48, 96}, {0, 180.5f}, false},
-        {{0, 0, 48, 96}, {0, -276}, true},       // top on the bottom view edge
-        {{0, 0, 48, 96}, {0, -276.5f}, false},
+        { { 0, 0, 48, 48 }, { 320, 0 }, true }, // left edge on the right view edge
+        { { 0, 0, 48, 48 }, { 320.5f, 0 }, false },
+        { { 0, 0, 48, 48 }, { -368, 0 }, true }, // right edge on the left view edge
+        { { 0, 0, 48, 48 }, { -368.5f, 0 }, false },
+        { { 0, 0, 48, 96 }, { 0, 180 }, true }, // bottom on the top view edge
+        { { 0, 0, 48, 96 }, { 0, 180.5f }, false },
+        { { 0, 0, 48, 96 }, { 0, -276 }, true }, // top on the bottom view edge
+        { { 0, 0, 48, 96 }, { 0, -276.5f }, false },
     };
     for (const Case& c : cases) {
         reset();

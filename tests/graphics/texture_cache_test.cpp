@@ -8,9 +8,11 @@
 #include "graphics/assets.h"
 #include "tests/graphics/data_tree.h"
 
-namespace {
+namespace
+{
 
-class TextureCacheTest : public testing::Test {
+class TextureCacheTest : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -40,7 +42,7 @@ protected:
 
 DataTree* TextureCacheTest::tree = nullptr;
 
-}  // namespace
+} // namespace
 
 TEST_F(TextureCacheTest, LoadingAKeyTwiceDecodesItOnceAndLeavesDirtyAlone)
 {
@@ -50,7 +52,7 @@ TEST_F(TextureCacheTest, LoadingAKeyTwiceDecodesItOnceAndLeavesDirtyAlone)
     ASSERT_NE(pixels, nullptr);
 
     cache.dirty = false;
-    cache.loadAll({"square.png", "square.png"});
+    cache.loadAll({ "square.png", "square.png" });
     EXPECT_FALSE(cache.dirty);
     EXPECT_EQ(cache.images.size(), 1u);
     EXPECT_EQ(cache.images.at("square.png").pixels, pixels);
@@ -58,12 +60,12 @@ TEST_F(TextureCacheTest, LoadingAKeyTwiceDecodesItOnceAndLeavesDirtyAlone)
 
 TEST_F(TextureCacheTest, DecodesToRgbaRowsFromTheTop)
 {
-    tree->writeImage("rows.png", 1, 2, {0x11223344, 0xAABBCCDD});
+    tree->writeImage("rows.png", 1, 2, { 0x11223344, 0xAABBCCDD });
     cache.load("rows.png");
     const Image& image = cache.images.at("rows.png");
     ASSERT_EQ(image.width, 1);
     ASSERT_EQ(image.height, 2);
-    const unsigned char expected[8] = {0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0xDD};
+    const unsigned char expected[8] = { 0x11, 0x22, 0x33, 0x44, 0xAA, 0xBB, 0xCC, 0xDD };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(image.pixels[i], expected[i]) << "byte " << i;
     EXPECT_EQ(cache.imageSize("rows.png"), glm::vec2(1, 2));
@@ -72,19 +74,19 @@ TEST_F(TextureCacheTest, DecodesToRgbaRowsFromTheTop)
 TEST_F(TextureCacheTest, LayersFollowByteOrderOfTheKeys)
 {
     // Upper case before '_' before lower case; '.' before '/'; a prefix first.
-    cache.loadAll({"b_x.png", "bZ.png", "ba.png", "a/b.png", "a.png", "a", "b.png"});
-    const std::vector<std::string> expected = {"a", "a.png", "a/b.png", "b.png", "bZ.png", "b_x.png",
-                                               "ba.png"};
+    cache.loadAll({ "b_x.png", "bZ.png", "ba.png", "a/b.png", "a.png", "a", "b.png" });
+    const std::vector<std::string> expected
+        = { "a", "a.png", "a/b.png", "b.png", "bZ.png", "b_x.png", "ba.png" };
     EXPECT_EQ(keys(), expected);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(cache.layerOf(expected[i]), static_cast<int32_t>(i)) << expected[i];
-    EXPECT_EQ(cache.layerOf("A.png"), -1);   // differs in case only
-    EXPECT_EQ(cache.layerOf("b.pn"), -1);    // a prefix of a key
+    EXPECT_EQ(cache.layerOf("A.png"), -1); // differs in case only
+    EXPECT_EQ(cache.layerOf("b.pn"), -1); // a prefix of a key
 }
 
 TEST_F(TextureCacheTest, NewKeysMoveTheLaterKeysUp)
 {
-    TexturePreloader preloader;  // fills the global cache
+    TexturePreloader preloader; // fills the global cache
     TextureCache& shared = assets.textureCache;
     EXPECT_EQ(shared.layerOf("blocks.png"), 0);
     EXPECT_EQ(shared.layerOf("white.png"), 1);
@@ -94,7 +96,7 @@ TEST_F(TextureCacheTest, NewKeysMoveTheLaterKeysUp)
     EXPECT_EQ(shared.layerOf("gui/cursor_mainmenu.png"), 1);
     EXPECT_EQ(shared.layerOf("white.png"), 2);
 
-    shared.load("backgrounds/sky.png");  // 'a' before 'l': before both preloaded keys
+    shared.load("backgrounds/sky.png"); // 'a' before 'l': before both preloaded keys
     EXPECT_EQ(shared.layerOf("backgrounds/sky.png"), 0);
     EXPECT_EQ(shared.layerOf("blocks.png"), 1);
     EXPECT_EQ(shared.layerOf("white.png"), 3);
@@ -103,14 +105,14 @@ TEST_F(TextureCacheTest, NewKeysMoveTheLaterKeysUp)
 
 TEST_F(TextureCacheTest, MissingFileKeepsItsKeyAndLayerWithSizeZero)
 {
-    cache.loadAll({"missing.png", "square.png"});
+    cache.loadAll({ "missing.png", "square.png" });
     EXPECT_TRUE(cache.has("missing.png"));
     EXPECT_EQ(cache.images.at("missing.png").pixels, nullptr);
     EXPECT_EQ(cache.imageSize("missing.png"), glm::vec2(0, 0));
     EXPECT_EQ(cache.layerOf("missing.png"), 0);
     EXPECT_EQ(cache.layerOf("square.png"), 1);
 
-    std::FILE* file = std::fopen("data/images/broken.png", "wb");  // not an image at all
+    std::FILE* file = std::fopen("data/images/broken.png", "wb"); // not an image at all
     std::fputs("not a png", file);
     std::fclose(file);
     cache.load("broken.png");
@@ -132,7 +134,7 @@ TEST_F(TextureCacheTest, MovingHandsThePixelsOver)
     cache.load("square.png");
     TextureCache other;
     other.load("wide.png");
-    other = std::move(cache);  // frees "wide.png", takes "square.png"
+    other = std::move(cache); // frees "wide.png", takes "square.png"
     EXPECT_TRUE(other.has("square.png"));
     EXPECT_FALSE(other.has("wide.png"));
     EXPECT_TRUE(cache.images.empty());
