@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
 #include "core/text_file.h"
 
-namespace {
+namespace
+{
 
 const char* const definitionsPath = "data/defines/fonts.txt";
 const char* const fontFolder = "data/fonts/";
@@ -21,7 +23,7 @@ constexpr FT_Int32 loadFlags = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TAR
 // Past this the 16-bit indices of a mesh would wrap and point back at its first quads.
 constexpr size_t maxQuads = 16384;
 
-const Glyph emptyGlyph{};
+const Glyph emptyGlyph {};
 
 const Glyph& glyphOf(const Font& font, unsigned char code)
 {
@@ -42,7 +44,7 @@ bool readPixelSize(const std::string& piece, int32_t& size)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<FontDefinition> parseFontDefinitions(const char* text)
 {
@@ -63,14 +65,15 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text)
                 continue;
             if (definitions.empty())
                 definitions.emplace_back();
-            definitions.back().sizes.push_back({pieces[1], size});
+            definitions.back().sizes.push_back({ pieces[1], size });
         }
     }
     return definitions;
 }
 
 FontStore::FontStore(FontStore&& other) noexcept
-    : library(std::exchange(other.library, nullptr)), fonts(std::move(other.fonts))
+    : library(std::exchange(other.library, nullptr))
+    , fonts(std::move(other.fonts))
 {
 }
 
@@ -121,8 +124,7 @@ void FontStore::loadFonts()
 }
 
 TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const std::string& fontName,
-                                  const std::string& sizeLabel,
-                                  const std::map<int32_t, glm::vec3>& colours) const
+    const std::string& sizeLabel, const std::map<int32_t, glm::vec3>& colours) const
 {
     TextMesh mesh;
     auto found = fonts.find(fontName + "_" + sizeLabel);
@@ -137,6 +139,10 @@ TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const 
     const float atlasHeight = static_cast<float>(font.atlasHeight);
     glm::vec3 colour(1.0f, 1.0f, 1.0f);
     size_t quads = 0;
+    // One allocation per array for the whole string, whatever part of it draws.
+    const size_t length = std::strlen(text);
+    mesh.vertices.reserve(28 * std::min(length, maxQuads));
+    mesh.indices.reserve(6 * std::min(length, maxQuads));
 
     for (int32_t i = 0; text[i] != '\0'; ++i) {
         const Glyph& glyph = glyphOf(font, static_cast<unsigned char>(text[i]));
@@ -157,18 +163,18 @@ TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const 
         float u1 = glyph.u + glyph.width / atlasWidth;
         float v1 = glyph.rows / atlasHeight;
         const float corners[4][4] = {
-            {left, top, u0, 0.0f},
-            {left, bottom, u0, v1},
-            {right, bottom, u1, v1},
-            {right, top, u1, 0.0f},
+            { left, top, u0, 0.0f },
+            { left, bottom, u0, v1 },
+            { right, bottom, u1, v1 },
+            { right, top, u1, 0.0f },
         };
         for (const auto& corner : corners) {
             mesh.vertices.insert(mesh.vertices.end(), corner, corner + 4);
-            mesh.vertices.insert(mesh.vertices.end(), {colour.r, colour.g, colour.b});
+            mesh.vertices.insert(mesh.vertices.end(), { colour.r, colour.g, colour.b });
         }
         uint16_t b = static_cast<uint16_t>(4 * quads);
-        mesh.indices.insert(mesh.indices.end(), {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2),
-                                                 uint16_t(b + 3), b});
+        mesh.indices.insert(
+            mesh.indices.end(), { b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 3), b });
         ++quads;
     }
 
@@ -177,8 +183,8 @@ TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const 
     return mesh;
 }
 
-int32_t FontStore::textWidth(const std::string& fontName, const std::string& sizeLabel,
-                             const std::string& text) const
+int32_t FontStore::textWidth(
+    const std::string& fontName, const std::string& sizeLabel, const std::string& text) const
 {
     auto found = fonts.find(fontName + "_" + sizeLabel);
     if (found == fonts.end())
@@ -189,8 +195,8 @@ int32_t FontStore::textWidth(const std::string& fontName, const std::string& siz
     return static_cast<int32_t>(sum);
 }
 
-void expandMonoBitmap(const unsigned char* buffer, int pitch, unsigned width, unsigned rows,
-                      std::vector<uint8_t>& out)
+void expandMonoBitmap(
+    const unsigned char* buffer, int pitch, unsigned width, unsigned rows, std::vector<uint8_t>& out)
 {
     out.assign(static_cast<size_t>(width) * rows, 0);
     // A blank's bitmap is empty and may have no buffer at all.
@@ -232,7 +238,7 @@ void buildGlyphAtlas(int32_t pixelSize, Font& font)
     // Glyph rows are tightly packed bytes; left in force for every later upload.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
-                 GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
+        GL_ALPHA, GL_UNSIGNED_BYTE, nullptr);
 
     std::vector<uint8_t> texels;
     uint32_t column = 0;
@@ -243,7 +249,7 @@ void buildGlyphAtlas(int32_t pixelSize, Font& font)
         const FT_Bitmap& bitmap = slot->bitmap;
         expandMonoBitmap(bitmap.buffer, bitmap.pitch, bitmap.width, bitmap.rows, texels);
         glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(column), 0, static_cast<GLsizei>(bitmap.width),
-                        static_cast<GLsizei>(bitmap.rows), GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
+            static_cast<GLsizei>(bitmap.rows), GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
 
         Glyph& glyph = font.glyphs[code];
         glyph.advanceX = static_cast<float>(slot->advance.x >> 6);

@@ -15,24 +15,24 @@
 // The metrics of one rasterised character, in whole pixels; all zero for a character that
 // was not rasterised (codes 0 to 31, a failed load).
 struct Glyph {
-    float advanceX = 0;     // pen movement, rounded towards minus infinity
-    float advanceY = 0;     // 0 for horizontal text
-    float bearingLeft = 0;  // pen to the bitmap's left column
-    float bearingTop = 0;   // baseline up to the bitmap's top row
-    float width = 0;        // bitmap size
+    float advanceX = 0; // pen movement, rounded towards minus infinity
+    float advanceY = 0; // 0 for horizontal text
+    float bearingLeft = 0; // pen to the bitmap's left column
+    float bearingTop = 0; // baseline up to the bitmap's top row
+    float width = 0; // bitmap size
     float rows = 0;
-    float u = 0;            // the glyph's first atlas column / atlas width
+    float u = 0; // the glyph's first atlas column / atlas width
 };
 
 // One font at one pixel size: the characters 32 to 127 side by side in a single-row GL_ALPHA
 // atlas, each bitmap's top row on atlas row 0 and one blank column after each.
 struct Font {
-    FT_Face face = nullptr;  // shared by every size of one "font" line; null when it did not open
-    uint32_t pixelSize = 0;  // nominal height; a text line's baseline lies this far below its top
+    FT_Face face = nullptr; // shared by every size of one "font" line; null when it did not open
+    uint32_t pixelSize = 0; // nominal height; a text line's baseline lies this far below its top
     uint32_t atlasWidth = 0;
     uint32_t atlasHeight = 0;
     GLuint texture = 0;
-    Glyph glyphs[128] = {};  // by character code
+    Glyph glyphs[128] = {}; // by character code
 };
 
 // Sizes a "size" line may ask for, in pixels. Anything else skips the line: a size of 0 or
@@ -45,7 +45,7 @@ constexpr int32_t maxPixelSize = 256;
 // before any "font" line belongs to an entry with an empty name and no file.
 struct FontDefinition {
     std::string name;
-    std::string file;  // below "data/fonts/"
+    std::string file; // below "data/fonts/"
     bool hasFile = false;
     struct Size {
         std::string label;
@@ -59,7 +59,7 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text);
 
 // Every font the game draws with, built once at start-up, keyed by name + "_" + size label.
 // It owns the FreeType library, which closes every face with it; so it moves but never copies.
-struct FontStore {
+struct FontStore final {
     FT_Library library = nullptr;
     std::map<std::string, Font> fonts;
 
@@ -77,10 +77,11 @@ struct FontStore {
     // colours maps a byte index to the colour used from that character on; an entry counts
     // only when the character at its index draws a quad. White until the first entry applies.
     TextMesh buildTextMesh(const char* text, int32_t x, int32_t y, const std::string& fontName,
-                           const std::string& sizeLabel, const std::map<int32_t, glm::vec3>& colours) const;
+        const std::string& sizeLabel, const std::map<int32_t, glm::vec3>& colours) const;
 
     // The sum of the text's advances in whole units; 0 for a font the store does not hold.
-    int32_t textWidth(const std::string& fontName, const std::string& sizeLabel, const std::string& text) const;
+    int32_t textWidth(
+        const std::string& fontName, const std::string& sizeLabel, const std::string& text) const;
 };
 
 // Rasterises the characters 32 to 127 of font.face (which may be null: no glyphs) at the
@@ -90,5 +91,5 @@ void buildGlyphAtlas(int32_t pixelSize, Font& font);
 // Expands a 1-bit, most significant bit first bitmap into width x rows bytes of 0 or 255,
 // row by row from the top. Row j starts |pitch| x j bytes into the buffer, whatever the
 // pitch's sign.
-void expandMonoBitmap(const unsigned char* buffer, int pitch, unsigned width, unsigned rows,
-                      std::vector<uint8_t>& out);
+void expandMonoBitmap(
+    const unsigned char* buffer, int pitch, unsigned width, unsigned rows, std::vector<uint8_t>& out);

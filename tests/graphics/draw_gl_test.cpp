@@ -12,14 +12,16 @@
 #include "tests/graphics/data_tree.h"
 #include "tests/graphics/test_window.h"
 
-namespace {
+namespace
+{
 
-const Rgb black = {0, 0, 0};
-const Rgb red = {255, 0, 0};
-const Rgb green = {0, 255, 0};
-const Rgb blue = {0, 0, 255};
+const Rgb black = { 0, 0, 0 };
+const Rgb red = { 255, 0, 0 };
+const Rgb green = { 0, 255, 0 };
+const Rgb blue = { 0, 0, 255 };
 
-class DrawGlTest : public testing::Test {
+class DrawGlTest : public testing::Test
+{
 protected:
     static void SetUpTestSuite()
     {
@@ -31,7 +33,7 @@ protected:
         tree->writeSolid("white.png", 48, 48, 0xFFFFFFFF);
         tree->writeSolid("box.png", 8, 4, 0xFF0000FF);
         tree->writeSolid("blue.png", 8, 4, 0x0000FFFF);
-        assets.textureCache.loadAll({"white.png", "box.png", "blue.png"});
+        assets.textureCache.loadAll({ "white.png", "box.png", "blue.png" });
         renderer = Renderer();
         renderer.init();
     }
@@ -79,7 +81,7 @@ TEST_F(DrawGlTest, TextAndImageLandWhereTheyArePlaced)
     drawImage(300, 200, "box.png");
     const Picture picture = frame();
 
-    EXPECT_EQ(picture.boxOf(red), (std::array<int, 4>{600, 400, 615, 407}));
+    EXPECT_EQ(picture.boxOf(red), (std::array<int, 4> { 600, 400, 615, 407 }));
 
     // Every texel of every glyph shows as one 2 x 2 block: green where the bitmap is set,
     // untouched black where it is clear; nothing else is green.
@@ -135,7 +137,7 @@ TEST_F(DrawGlTest, LaterImagesLieInFrontAndFromTheThousandthOnTheFadeLeavesThem)
     EXPECT_EQ(picture.at(2 * 102, 2 * 102), blue);
 }
 
-}  // namespace
+} // namespace
 
 // Registered before gtest's own main runs the tests.
 testing::Environment* const window = testing::AddGlobalTestEnvironment(new TestWindow());

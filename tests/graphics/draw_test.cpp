@@ -8,22 +8,24 @@
 #include "graphics/assets.h"
 #include "graphics/renderer.h"
 
-namespace {
+namespace
+{
 
-class DrawTest : public testing::Test {
+class DrawTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
         Image tile;
         tile.width = 32;
         tile.height = 16;
-        assets.textureCache.images["tile.png"] = tile;  // no pixels needed: only the size is read
+        assets.textureCache.images["tile.png"] = tile; // no pixels needed: only the size is read
 
         Font font;
         font.pixelSize = 10;
         font.atlasWidth = 6;
         font.atlasHeight = 8;
-        font.glyphs['A'] = {6, 0, 0, 8, 5, 8, 0};
+        font.glyphs['A'] = { 6, 0, 0, 8, 5, 8, 0 };
         font.texture = 7;
         assets.fontStore.fonts["f_default"] = font;
         font.texture = 8;
@@ -75,15 +77,18 @@ TEST_F(DrawTest, ImagesCoverTheirRectangleMirroredInX)
         glm::vec2 topLeft, bottomRight, srcPos, srcSize;
         glm::vec4 colour;
     } cases[] = {
-        {"whole image", [] { drawImage(10, 20, "tile.png"); }, "tile.png", {10, 20}, {42, 36}, {0, 0}, {32, 16},
-         glm::vec4(1)},
-        {"source rectangle, truncated to whole units",
-         [] { drawImage(-5, 3, glm::vec4(4, 2, 10.9f, 6.99f), glm::vec4(0.5f, 0.5f, 0.5f, 1), "tile.png"); },
-         "tile.png", {-5, 3}, {5, 9}, {4, 2}, {10.9f, 6.99f}, grey},
-        {"stretched", [] { drawImage(100, 50, 64, 8, glm::vec4(0, 0, 32, 16), glm::vec4(1, 0, 0, 0.5f), "x.png"); },
-         "x.png", {100, 50}, {164, 58}, {0, 0}, {32, 16}, glm::vec4(1, 0, 0, 0.5f)},
-        {"unknown key", [] { drawImage(7, 9, "nothing.png"); }, "nothing.png", {7, 9}, {7, 9}, {0, 0}, {0, 0},
-         glm::vec4(1)},
+        { "whole image", [] { drawImage(10, 20, "tile.png"); }, "tile.png", { 10, 20 }, { 42, 36 }, { 0, 0 },
+            { 32, 16 }, glm::vec4(1) },
+        { "source rectangle, truncated to whole units",
+            [] {
+                drawImage(-5, 3, glm::vec4(4, 2, 10.9f, 6.99f), glm::vec4(0.5f, 0.5f, 0.5f, 1), "tile.png");
+            },
+            "tile.png", { -5, 3 }, { 5, 9 }, { 4, 2 }, { 10.9f, 6.99f }, grey },
+        { "stretched",
+            [] { drawImage(100, 50, 64, 8, glm::vec4(0, 0, 32, 16), glm::vec4(1, 0, 0, 0.5f), "x.png"); },
+            "x.png", { 100, 50 }, { 164, 58 }, { 0, 0 }, { 32, 16 }, glm::vec4(1, 0, 0, 0.5f) },
+        { "unknown key", [] { drawImage(7, 9, "nothing.png"); }, "nothing.png", { 7, 9 }, { 7, 9 }, { 0, 0 },
+            { 0, 0 }, glm::vec4(1) },
     };
     for (const Case& c : cases) {
         renderer.imageBatch.clear();
@@ -110,9 +115,9 @@ TEST_F(DrawTest, TextFormsPickLabelAndColourAndLeaveTheImageCountAlone)
         GLuint atlas;
         glm::vec3 colour;
     } cases[] = {
-        {"six arguments", [] { drawText(3, 4, glm::vec3(0, 1, 0), "f", "large", "A"); }, 8, {0, 1, 0}},
-        {"five arguments", [] { drawText(3, 4, "f", "large", "A"); }, 8, {1, 1, 1}},
-        {"four arguments", [] { drawText(3, 4, "f", "A"); }, 7, {1, 1, 1}},
+        { "six arguments", [] { drawText(3, 4, glm::vec3(0, 1, 0), "f", "large", "A"); }, 8, { 0, 1, 0 } },
+        { "five arguments", [] { drawText(3, 4, "f", "large", "A"); }, 8, { 1, 1, 1 } },
+        { "four arguments", [] { drawText(3, 4, "f", "A"); }, 7, { 1, 1, 1 } },
     };
     for (const Case& c : cases) {
         renderer.textBatch.clear();
@@ -133,4 +138,4 @@ TEST_F(DrawTest, TextFormsPickLabelAndColourAndLeaveTheImageCountAlone)
     EXPECT_TRUE(renderer.textBatch[0].front().vertices.empty());
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 #include "tests/graphics/data_tree.h"
 #include "tests/graphics/test_window.h"
 
-namespace {
+namespace
+{
 
 const char* const sansFile = "data/fonts/DejaVuSans-Bold.ttf";
 constexpr FT_Int32 monoFlags = FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO;
@@ -104,7 +105,8 @@ TEST(GlyphAtlas, WithoutAFaceIsEmpty)
 }
 
 // A store loaded from a definition file in a data tree of its own, with the sans face.
-class LoadFonts : public testing::Test {
+class LoadFonts : public testing::Test
+{
 protected:
     void load(const std::string& definitions)
     {
@@ -132,18 +134,18 @@ TEST_F(LoadFonts, FollowsTheNearestFontLine)
     load("size:early:10\r\n"
          "font:gone:missing.ttf\r\n"
          "size:small:12\r\n"
-         "font:sans\r\n"               // ignored: gone stays current
+         "font:sans\r\n" // ignored: gone stays current
          "size:mid:14\r\n"
          "font:sans:DejaVuSans-Bold.ttf\r\n"
          "size:big:16\r\n"
-         "size:big:20\r\n"             // the later one stays
-         "size:zero:0\r\n");           // skipped
+         "size:big:20\r\n" // the later one stays
+         "size:zero:0\r\n"); // skipped
     std::vector<std::string> keys;
     for (const auto& [key, font] : store.fonts)
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"_early", "gone_mid", "gone_small", "sans_big"}));
+    EXPECT_EQ(keys, (std::vector<std::string> { "_early", "gone_mid", "gone_small", "sans_big" }));
 
-    for (const char* name : {"_early", "gone_mid", "gone_small"}) {
+    for (const char* name : { "_early", "gone_mid", "gone_small" }) {
         const Font& font = store.fonts.at(name);
         EXPECT_EQ(font.face, nullptr) << name;
         EXPECT_EQ(font.atlasWidth, 0u) << name;
@@ -157,7 +159,7 @@ TEST_F(LoadFonts, FollowsTheNearestFontLine)
     EXPECT_EQ(big.pixelSize, 20u);
     EXPECT_GT(store.textWidth("sans", "big", "Hello"), 0);
     EXPECT_EQ(store.textWidth("sans", "big", "Hello"),
-              static_cast<int32_t>(store.buildTextMesh("Hello", 3, 4, "sans", "big", {}).width));
+        static_cast<int32_t>(store.buildTextMesh("Hello", 3, 4, "sans", "big", {}).width));
 }
 
 TEST_F(LoadFonts, WithoutADefinitionFileThereAreNoFonts)
@@ -182,9 +184,9 @@ TEST(Assets, InitBuildsTheGameFontsAndReleaseDeletesTheirAtlases)
         int32_t maxWidth;
         uint32_t maxSize;
     } cases[] = {
-        {"reliquiae", "huge", "VESKARIN", 640, 96},
-        {"pentagram", "large", "Close", 320, 32},
-        {"pentagram", "default", "Waking up in 5...", 636, 32},
+        { "reliquiae", "huge", "VESKARIN", 640, 96 },
+        { "pentagram", "large", "Close", 320, 32 },
+        { "pentagram", "default", "Waking up in 5...", 636, 32 },
     };
     std::vector<GLuint> textures;
     for (const Case& c : cases) {
@@ -205,11 +207,11 @@ TEST(Assets, InitBuildsTheGameFontsAndReleaseDeletesTheirAtlases)
         EXPECT_EQ(font.texture, 0u) << key;
     for (GLuint texture : textures)
         EXPECT_FALSE(glIsTexture(texture));
-    assets.release();  // nothing left to delete
+    assets.release(); // nothing left to delete
     assets = Assets();
 }
 
-}  // namespace
+} // namespace
 
 // Registered before gtest's own main runs the tests.
 testing::Environment* const window = testing::AddGlobalTestEnvironment(new TestWindow());

@@ -12,7 +12,8 @@
 
 // One real 1280x720 window and context for a whole test executable, with the
 // fixed GL state the game's start-up sets.
-class TestWindow : public testing::Environment {
+class TestWindow : public testing::Environment
+{
 public:
     void SetUp() override
     {
@@ -31,7 +32,9 @@ public:
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
-    void TearDown() override { glfwTerminate(); }
+    // No glfwTerminate: it unloads Mesa's driver before LeakSanitizer looks, and the blocks the
+    // driver keeps for the process then come from no known library, which no suppression can
+    // name. The window goes with the process.
 
     static inline GLFWwindow* window = nullptr;
 };
@@ -54,15 +57,15 @@ struct Picture {
     Rgb at(int column, int row) const
     {
         const size_t i = (static_cast<size_t>(windowHeight - 1 - row) * windowWidth + column) * 4;
-        return {bytes[i], bytes[i + 1], bytes[i + 2]};
+        return { bytes[i], bytes[i + 1], bytes[i + 2] };
     }
 
     // Left, top, right, bottom of every pixel of the colour inside the box (inclusive), or
     // right < left when there is none.
     std::array<int, 4> boxOf(const Rgb& colour, int left = 0, int top = 0, int right = windowWidth - 1,
-                             int bottom = windowHeight - 1) const
+        int bottom = windowHeight - 1) const
     {
-        std::array<int, 4> box = {windowWidth, windowHeight, -1, -1};
+        std::array<int, 4> box = { windowWidth, windowHeight, -1, -1 };
         for (int row = top; row <= bottom; ++row)
             for (int column = left; column <= right; ++column)
                 if (at(column, row) == colour) {
