@@ -4,10 +4,10 @@
 
 // A character's look: the colours of its parts and a few features.
 struct Outfit {
-  Rgba outline, skin, hair, tunic, trousers, boots, belt, scarf;
-  bool hood = false;   // a pointed hood over the hair
-  bool beard = false;
-  bool glow = false;   // pale and translucent, with a soft halo (a ghost)
+    Rgba outline, skin, hair, tunic, trousers, boots, belt, scarf;
+    bool hood = false; // a pointed hood over the hair
+    bool beard = false;
+    bool glow = false; // pale and translucent, with a soft halo (a ghost)
 };
 
 // The sheet every character image follows: cells of 48 by 96 pixels, standing, rising and

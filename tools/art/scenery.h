@@ -7,8 +7,8 @@
 
 // A parallax layer, "backgrounds/" + name + ".png".
 struct Background {
-  std::string name;
-  Canvas image;
+    std::string name;
+    Canvas image;
 };
 
 // sky, hills, woods (the forest layers) and dreamsky, mist (the dream's).
@@ -18,7 +18,7 @@ std::vector<Background> paintBackgrounds();
 Canvas paintWhite();
 // Three block tiles side by side, 144 by 48: the start-up texture.
 Canvas paintBlocks();
-// The menu's cursor: a small wisp of light pointing at the chosen item on its left.
+// The menu's cursor, 20 by 10: a small wisp of light pointing at the chosen item on its left.
 Canvas paintMenuCursor();
 // A 48 by 48 cell marker, the image of collision cells and trigger areas.
 Canvas paintColliderMarker();

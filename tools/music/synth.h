@@ -10,13 +10,13 @@
 // the echo and the room run twice round the ring, so that the last sample leads into the first
 // exactly as any sample leads into the next. Played looping, it has no seam.
 constexpr int sampleRate = 44100;
-constexpr int beatLength = 37800;  // samples: 60 / 70 s, exact at 44100 Hz
+constexpr int beatLength = 37800; // samples: 60 / 70 s, exact at 44100 Hz
 constexpr int beatsPerBar = 4;
 constexpr int bars = 12;
-constexpr size_t trackLength = size_t(beatLength) * beatsPerBar * bars;  // about 41 s
+constexpr size_t trackLength = size_t(beatLength) * beatsPerBar * bars; // about 41 s
 
 struct Stereo {
-  std::vector<float> left, right;
+    std::vector<float> left, right;
 };
 
 // The whole track, both channels trackLength samples long, peaks at about -3 dB.
