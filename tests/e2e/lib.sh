@@ -3,7 +3,17 @@
 # Each test sources this file with BUILD_DIR set and calls the functions below.
 set -u
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# Says why the test fails, and how the game ended if it has, then ends the test.
+fail() {
+  local ended=""
+  if [ -n "${GAME_PID:-}" ] && ! kill -0 "$GAME_PID" 2>/dev/null; then
+    wait "$GAME_PID"
+    ended=" (the game ended with code $?)"
+    GAME_PID=
+  fi
+  echo "FAIL: $*$ended" >&2
+  exit 1
+}
 
 # A fresh copy of the built data tree in a temporary working directory: WORK.
 prepare_tree() {
@@ -20,11 +30,22 @@ start_game() {
 
 # Waits up to $1 seconds (default 10) for the window titled Veskarin: WINDOW.
 wait_window() {
-  local limit=${1:-10} i
+  local limit=${1:-10} i retried=0
   for ((i = 0; i < limit * 10; i++)); do
     WINDOW=$(xdotool search --name '^Veskarin$' 2>/dev/null | head -n 1)
     [ -n "$WINDOW" ] && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended before showing its window"
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      # Now and then, right after another client has gone, the X server gives a new client no
+      # GL window, and the game then ends quietly with 0, as it should. One fresh start.
+      wait "$GAME_PID"
+      local rc=$?
+      GAME_PID=
+      [ $rc = 0 ] && [ $retried = 0 ] && [ ! -s "$WORK/out.txt" ] ||
+        fail "the game ended before showing its window, with code $rc"
+      retried=1
+      sleep 0.5
+      start_game
+    fi
     sleep 0.1
   done
   fail "no window titled Veskarin within $limit s"
