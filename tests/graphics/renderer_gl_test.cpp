@@ -16,6 +16,7 @@
 #include "graphics/assets.h"
 #include "graphics/sprite.h"
 #include "tests/graphics/data_tree.h"
+#include "tests/graphics/test_window.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ const Rgba green = { 0, 255, 0, 255 };
 const Rgba blue = { 0, 0, 255, 255 };
 
 // The window's back buffer after one flush, rows counted from the top.
-struct Picture {
+struct Frame {
     std::vector<unsigned char> bytes;
 
     Rgba at(int column, int row) const
@@ -80,25 +81,12 @@ Instance screenQuad(float x, float y, float w, float h, float z, glm::vec4 src)
 }
 
 // One window and context for the whole executable, set up the way the game's start-up does.
-class Window : public testing::Environment
+class Window : public TestWindow
 {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(glfwInit());
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        window = glfwCreateWindow(windowWidth, windowHeight, "Veskarin", nullptr, nullptr);
-        ASSERT_NE(window, nullptr);
-        glfwMakeContextCurrent(window);
-        glEnable(GL_SCISSOR_TEST);
-        glEnable(GL_DEPTH_TEST);
-        glewExperimental = GL_TRUE;
-        ASSERT_EQ(glewInit(), GLEW_OK);
-        glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CCW);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
+        TestWindow::SetUp();
         tree = new DataTree();
         tree->copyShaders();
         tree->writeSolid("white.png", 48, 48, 0xFFFFFFFF);
@@ -125,17 +113,10 @@ public:
         assets.textureCache = TextureCache();
         delete tree;
         tree = nullptr;
-        // GLFW stays up until the process ends: terminating it unloads Mesa's driver, and
-        // the leak checker could then no longer tell the driver's own leftovers by name.
-        glfwDestroyWindow(window);
     }
 
-    static GLFWwindow* window;
-    static DataTree* tree;
+    static inline DataTree* tree = nullptr;
 };
-
-GLFWwindow* Window::window = nullptr;
-DataTree* Window::tree = nullptr;
 
 class RendererGlTest : public testing::Test
 {
@@ -147,12 +128,12 @@ protected:
     }
 
     // Clears as the frame loop does, flushes and reads the frame back.
-    static Picture frame()
+    static Frame frame()
     {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         renderer.flush();
-        Picture picture;
+        Frame picture;
         picture.bytes.resize(static_cast<size_t>(windowWidth) * windowHeight * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, windowWidth, windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.bytes.data());
@@ -167,7 +148,7 @@ TEST_F(RendererGlTest, SpriteAtTheOriginCoversTheCentreOfTheWindow)
 {
     Sprite sprite(glm::vec4(0, 0, 48, 48), "white.png");
     sprite.draw();
-    const Picture picture = frame();
+    const Frame picture = frame();
     EXPECT_EQ(picture.litBox(), (std::array<int, 4> { 640, 264, 735, 359 }));
     EXPECT_EQ(picture.at(700, 300), white);
 }
@@ -218,7 +199,7 @@ TEST_F(RendererGlTest, QuadsOutsideTheDepthRangesAreNotDrawn)
             renderer.submitSprite("white.png", worldQuad(0, 0, c.z));
         else
             renderer.submitImage("white.png", screenQuad(100, 100, 48, 48, c.z, glm::vec4(0, 0, 48, 48)));
-        const Picture picture = frame();
+        const Frame picture = frame();
         EXPECT_EQ(picture.litBox()[2] >= 0, c.drawn) << (c.world ? "world z " : "screen z ") << c.z;
     }
 }
@@ -247,7 +228,7 @@ TEST_F(RendererGlTest, FadeOverlayDarkensEverything)
         renderer.submitSprite("white.png", worldQuad(-320, -180, 2, 640, 360));
         renderer.submitImage("white.png", screenQuad(0, 0, 100, 100, 1, glm::vec4(0, 0, 48, 48)));
         renderer.fadeOverlay.colour.a = c.fade;
-        const Picture picture = frame();
+        const Frame picture = frame();
         const int points[][2] = { { 0, 0 }, { 100, 100 }, { 640, 360 }, { 1279, 719 }, { 1000, 50 } };
         for (const auto& p : points) {
             const Rgba pixel = picture.at(p[0], p[1]);
@@ -273,7 +254,7 @@ TEST_F(RendererGlTest, NearerSpriteLiesInFrontWhateverTheOrder)
             far.draw();
             near.draw();
         }
-        const Picture picture = frame();
+        const Frame picture = frame();
         EXPECT_EQ(picture.at(700, 300), red) << "overlap, red first " << redFirst;
         EXPECT_EQ(picture.at(760, 250), green) << "far only, red first " << redFirst;
     }
@@ -286,7 +267,7 @@ TEST_F(RendererGlTest, ScreenImageShowsAsInItsFileAndMirrorsWithNegativeWidth)
     for (bool mirrored : { false, true }) {
         const glm::vec4 src = mirrored ? glm::vec4(4, 0, -4, 2) : glm::vec4(0, 0, 4, 2);
         renderer.submitImage("pattern.png", screenQuad(100, 50, 40, 20, 1, src));
-        const Picture picture = frame();
+        const Frame picture = frame();
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 4; ++column) {
                 const int shown = mirrored ? 3 - column : column;
@@ -304,7 +285,7 @@ TEST_F(RendererGlTest, TransparentTexelsHideNothingBehindThem)
     // its clear half.
     renderer.submitImage("red.png", screenQuad(100, 100, 48, 48, 0.9f, glm::vec4(0, 0, 48, 48)));
     renderer.submitImage("holes.png", screenQuad(100, 100, 48, 48, 0.5f, glm::vec4(0, 0, 48, 48)));
-    const Picture picture = frame();
+    const Frame picture = frame();
     EXPECT_EQ(picture.at(2 * 110, 2 * 120), red);
     EXPECT_EQ(picture.at(2 * 140, 2 * 120), blue);
 }
@@ -384,7 +365,7 @@ TEST_F(RendererGlTest, TextIsDrawnByAtlasAndCoveredByTheFade)
         renderer.queueText(spaces);
         renderer.queueText(mesh(low, 120, 100, glm::vec3(0, 0, 1)));
         renderer.fadeOverlay.colour.a = fade;
-        const Picture picture = frame();
+        const Frame picture = frame();
         if (fade == 0) {
             EXPECT_EQ(picture.at(2 * 110, 2 * 110), red);
             EXPECT_EQ(picture.at(2 * 130, 2 * 110), blue); // overlap: the lower atlas first
