@@ -9,7 +9,7 @@ packages=(
   libasound2-dev libvorbis-dev libx11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick
-  fonts-freefont-ttf fonts-dejavu-core
+  fonts-dejavu-core
 )
 
 missing=()
