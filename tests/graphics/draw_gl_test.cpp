@@ -9,6 +9,7 @@
 
 #include "graphics/assets.h"
 #include "graphics/renderer.h"
+#include "tests/graphics/atlas_texels.h"
 #include "tests/graphics/data_tree.h"
 #include "tests/graphics/test_window.h"
 
@@ -62,16 +63,6 @@ protected:
 
     static inline std::unique_ptr<DataTree> tree;
 };
-
-std::vector<uint8_t> atlasTexels(const Font& font)
-{
-    std::vector<uint8_t> texels(static_cast<size_t>(font.atlasWidth) * font.atlasHeight);
-    glBindTexture(GL_TEXTURE_2D, font.texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texels;
-}
 
 TEST_F(DrawGlTest, TextAndImageLandWhereTheyArePlaced)
 {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/assets.h"
+#include "tests/graphics/atlas_texels.h"
 #include "tests/graphics/data_tree.h"
 #include "tests/graphics/test_window.h"
 
@@ -24,16 +25,6 @@ struct Library {
     Library() { FT_Init_FreeType(&handle); }
     ~Library() { FT_Done_FreeType(handle); }
 };
-
-std::vector<uint8_t> atlasTexels(const Font& font)
-{
-    std::vector<uint8_t> texels(static_cast<size_t>(font.atlasWidth) * font.atlasHeight);
-    glBindTexture(GL_TEXTURE_2D, font.texture);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, texels.data());
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return texels;
-}
 
 bool bitSet(const FT_Bitmap& bitmap, unsigned row, unsigned column)
 {

@@ -3,34 +3,11 @@
 
 #include <string>
 
-#include <stb_image.h>
+#include "tests/tools/built_image.h"
 
 namespace
 {
 
-struct Picture {
-    int width = 0, height = 0;
-    unsigned char* pixels = nullptr;
-
-    explicit Picture(const std::string& key)
-    {
-        int channels = 0;
-        pixels = stbi_load(("data/images/" + key).c_str(), &width, &height, &channels, 4);
-    }
-    ~Picture() { stbi_image_free(pixels); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-
-    const unsigned char* at(int x, int y) const { return pixels + (size_t(y) * width + x) * 4; }
-    int opaqueIn(int x0, int y0, int w, int h) const
-    {
-        int n = 0;
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                n += at(x, y)[3] > 0;
-        return n;
-    }
-};
 
 } // namespace
 
@@ -40,7 +17,7 @@ TEST(Images, EveryImageTheGameNamesDecodes)
              "characters/ghost.png", "tilesets/forest.png", "backgrounds/sky.png", "backgrounds/hills.png",
              "backgrounds/woods.png", "backgrounds/dreamsky.png", "backgrounds/mist.png",
              "gui/cursor_mainmenu.png", "gui/colliders.png" }) {
-        Picture p(key);
+        BuiltImage p(key);
         EXPECT_NE(p.pixels, nullptr) << key;
         EXPECT_GT(p.width, 0) << key;
     }
@@ -49,7 +26,7 @@ TEST(Images, EveryImageTheGameNamesDecodes)
 // The fade overlay stretches the top-left 48x48 of "white.png" and tints it black.
 TEST(Images, WhiteIsOpaqueWhiteOverTheOverlaysSquare)
 {
-    Picture p("white.png");
+    BuiltImage p("white.png");
     ASSERT_NE(p.pixels, nullptr);
     ASSERT_GE(p.width, 48);
     ASSERT_GE(p.height, 48);
@@ -64,7 +41,7 @@ TEST(Images, WhiteIsOpaqueWhiteOverTheOverlaysSquare)
 TEST(Images, CharacterSheetsHaveNoEmptyCell)
 {
     for (const char* key : { "characters/base.png", "characters/elder.png", "characters/ghost.png" }) {
-        Picture p(key);
+        BuiltImage p(key);
         ASSERT_NE(p.pixels, nullptr) << key;
         ASSERT_GE(p.width, 576) << key;
         ASSERT_GE(p.height, 384) << key;
@@ -77,7 +54,7 @@ TEST(Images, CharacterSheetsHaveNoEmptyCell)
 
 TEST(Images, TilesetIsAGridOf48PixelCells)
 {
-    Picture p("tilesets/forest.png");
+    BuiltImage p("tilesets/forest.png");
     ASSERT_NE(p.pixels, nullptr);
     EXPECT_EQ(p.width % 48, 0);
     EXPECT_EQ(p.height % 48, 0);
@@ -87,7 +64,7 @@ TEST(Images, TilesetIsAGridOf48PixelCells)
 TEST(Images, BackmostLayersAreOpaqueAndFillTheView)
 {
     for (const char* key : { "backgrounds/sky.png", "backgrounds/dreamsky.png" }) {
-        Picture p(key);
+        BuiltImage p(key);
         ASSERT_NE(p.pixels, nullptr) << key;
         EXPECT_GE(p.width, 640) << key;
         EXPECT_GE(p.height, 360) << key;

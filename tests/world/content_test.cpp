@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
+#include "tests/tools/built_image.h"
 
 #include "core/clock.h"
 #include "core/text_file.h"
@@ -68,26 +68,6 @@ std::vector<const Transition*> transitionsOf(const Map& map)
     return out;
 }
 
-struct Picture {
-    int width = 0, height = 0;
-    unsigned char* pixels = nullptr;
-    explicit Picture(const std::string& key)
-    {
-        int channels = 0;
-        pixels = stbi_load(("data/images/" + key).c_str(), &width, &height, &channels, 4);
-    }
-    ~Picture() { stbi_image_free(pixels); }
-    Picture(const Picture&) = delete;
-    Picture& operator=(const Picture&) = delete;
-    bool opaqueSomewhere(int x0, int y0, int w, int h) const
-    {
-        for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x)
-                if (pixels[(size_t(y) * width + x) * 4 + 3] > 0)
-                    return true;
-        return false;
-    }
-};
 
 // Where a player can come into a map: the new game's start, waking up, and every transition.
 struct Arrival {
@@ -165,7 +145,7 @@ TEST(Content, EveryMapLoadsWithWhatItNames)
 
         // A tile shows one 48-pixel cell of the tileset, a prop any rectangle of it: both must lie
         // inside the image and show something.
-        Picture tileset("tilesets/" + map->tilesetImage);
+        BuiltImage tileset("tilesets/" + map->tilesetImage);
         ASSERT_NE(tileset.pixels, nullptr) << map->tilesetImage;
         for (const Sprite& s : map->tiles) {
             EXPECT_EQ(int(s.src.x) % 48, 0) << "tile at " << s.position.x << "," << s.position.y;
@@ -176,7 +156,7 @@ TEST(Content, EveryMapLoadsWithWhatItNames)
                 bool inside = s.src.x >= 0 && s.src.y >= 0 && s.src.x + s.src.z <= tileset.width
                     && s.src.y + s.src.w <= tileset.height;
                 ASSERT_TRUE(inside) << "sprite at " << s.position.x << "," << s.position.y;
-                EXPECT_TRUE(tileset.opaqueSomewhere(int(s.src.x), int(s.src.y), int(s.src.z), int(s.src.w)))
+                EXPECT_TRUE(tileset.opaqueIn(int(s.src.x), int(s.src.y), int(s.src.z), int(s.src.w)) > 0)
                     << "empty cell drawn at " << s.position.x << "," << s.position.y;
             }
 
