@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,12 @@
 // The line grammar the line-based files share: the whole text is split on '\n', each line is
 // trimmed of space, tab, LF and CR at both ends (so CR LF files read like LF files) and split
 // on ':' into pieces; the first piece is the key.
+
+// Opens a data file for reading, in binary mode, or gives null. Only a regular file opens: a
+// FIFO, a device, a folder or a socket counts as unreadable, and the open never waits for a
+// writer. The type is checked on what was opened, not on the name beforehand. Every reader of a
+// data file (text, image, font) opens it through this.
+std::FILE* openDataFile(const char* path);
 
 // True when the file can be opened for reading.
 bool fileExists(const char* path);

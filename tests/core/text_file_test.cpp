@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace {
 
 using Pieces = std::vector<std::string>;
@@ -98,6 +103,31 @@ TEST(ReadFile, GivesTheBytesAsStoredOrNull)
     EXPECT_EQ(readWhole(nul.path), "before");
     EXPECT_EQ(readFile((testing::TempDir() + "missing.txt").c_str()), nullptr);
     EXPECT_EQ(readFile(testing::TempDir().c_str()), nullptr) << "a folder is not a readable file";
+}
+
+// A FIFO without a writer would block a plain open for ever; ctest's time limit turns a
+// regression into a failure instead of a hang.
+TEST(OpenDataFile, OpensOnlyRegularFilesAndNeverBlocks)
+{
+    TempFile regular("regular.txt"), fifo("fifo.txt"), socketFile("socket.txt");
+    writeBytes(regular.path, "tileset:forest\n");
+    ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    socketFile.path.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    std::FILE* file = openDataFile(regular.path.c_str());
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const std::string unreadable[] = {fifo.path, socketFile.path, "/dev/zero", "/dev/null", testing::TempDir(),
+                                      testing::TempDir() + "missing.txt"};
+    for (const std::string& path : unreadable) {
+        EXPECT_EQ(openDataFile(path.c_str()), nullptr) << path;
+        EXPECT_EQ(readFile(path.c_str()), nullptr) << path;
+    }
+    close(listener);
 }
 
 TEST(WriteFile, RoundTripsAndFailsSilently)
