@@ -2,11 +2,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include "core/game.h"
-
-std::map<int, bool> keysNow;
-std::map<int, bool> keysBefore;
-
 bool Input::keyEventThisFrame = false;
 
 namespace {
@@ -18,11 +13,6 @@ bool heldIn(const std::map<int, bool>& keys, int key)
 }
 
 }  // namespace
-
-Input::Input()
-{
-    glfwSetKeyCallback(Game::window, keyCallback);
-}
 
 void Input::keyCallback(GLFWwindow*, int key, int, int action, int)
 {

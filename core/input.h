@@ -14,7 +14,8 @@ extern std::map<int, bool> keysBefore;
 // during the one frame after that poll.
 class Input final {
 public:
-    // Registers keyCallback on Game::window.
+    // Registers keyCallback on Game::window. Defined with Game (app/game.cpp), which owns the
+    // window, so that the keyboard never reaches up into the application.
     Input();
 
     static void keyCallback(GLFWwindow* window, int key, int scancode, int action, int mods);

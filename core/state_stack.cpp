@@ -2,8 +2,6 @@
 
 #include "core/clock.h"
 
-// Defined in this order so that a pending state never pushed is destroyed with the stack.
-std::deque<std::unique_ptr<State>> stateStack;
 std::unique_ptr<State> pendingPush;
 uint16_t pendingPops = 0;
 float fade = 0;

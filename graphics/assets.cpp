@@ -1,7 +1,5 @@
 #include "graphics/assets.h"
 
-Assets assets;
-
 Assets::~Assets()
 {
     release();

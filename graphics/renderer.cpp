@@ -11,7 +11,6 @@
 #include "core/text_file.h"
 #include "graphics/assets.h"
 
-Renderer renderer;
 bool skipDepthSort = false;
 
 namespace

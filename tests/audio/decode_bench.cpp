@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "app/music.h"
 #include "audio/wav.h"
-#include "core/music.h"
 #include "tests/audio/ogg_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/music.h"
+#include "app/music.h"
 
 Music::Music()
 {

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "core/game.h"
+#include "app/game.h"
 #include "core/state_stack.h"
 #include "world/main_menu.h"
 

@@ -1,11 +1,11 @@
-#include "core/game.h"
+#include "app/game.h"
 
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
 #include "core/clock.h"
 #include "core/input.h"
-#include "core/music.h"
+#include "app/music.h"
 #include "core/state_stack.h"
 #include "graphics/assets.h"
 #include "graphics/draw.h"
@@ -39,6 +39,11 @@ bool stepStates()
 }
 
 }  // namespace
+
+Input::Input()
+{
+    glfwSetKeyCallback(Game::window, keyCallback);
+}
 
 Game* Game::getInstance()
 {
