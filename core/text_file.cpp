@@ -67,6 +67,17 @@ void writeFile(const char* path, const char* text)
     std::fclose(file);
 }
 
+bool staysInFolder(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/')
+        return false;
+    for (const std::string& segment : split(name, '/')) {
+        if (segment == "..")
+            return false;
+    }
+    return true;
+}
+
 std::vector<std::string> split(std::string text, char delimiter)
 {
     std::vector<std::string> pieces;

@@ -28,6 +28,10 @@ char* readFile(const char* path);
 // file cannot be opened (its folder missing, no permission).
 void writeFile(const char* path, const char* text);
 
+// Whether a name taken from a data file, joined to a folder, stays below that folder: false
+// for an absolute name and for one with a ".." segment, whatever lies around it.
+bool staysInFolder(const std::string& name);
+
 // The pieces between delimiters: always one more piece than there are delimiters, empty
 // pieces kept.
 std::vector<std::string> split(std::string text, char delimiter);

@@ -23,19 +23,6 @@ std::string mapPath(const std::string& name)
     return "data/maps/" + name + ".txt";
 }
 
-// A name from a data file (a transition's target) must not lead out of data/maps/. Such a map
-// is built in memory as the default map; its file is neither read nor written.
-bool staysInMapFolder(const std::string& name)
-{
-    if (!name.empty() && name[0] == '/')
-        return false;
-    for (const std::string& segment : split(name, '/')) {
-        if (segment == "..")
-            return false;
-    }
-    return true;
-}
-
 // As strtol reads it in base 10: leading white space and a sign allowed, reading stops at the
 // first non-digit. False unless a digit starts it and the value fits 32 bits.
 bool readInt(const std::string& piece, int32_t& value)
@@ -112,9 +99,11 @@ std::string flagText(bool value)
 
 } // namespace
 
+// A map name from a data file (a transition's target) that would lead out of data/maps/ is
+// built in memory as the default map; its file is neither read nor written.
 void Map::load()
 {
-    if (!staysInMapFolder(name) || !fileExists(mapPath(name).c_str())) {
+    if (!staysInFolder(name) || !fileExists(mapPath(name).c_str())) {
         tilesetName = "forest";
         loadTileset();
         save();
@@ -195,7 +184,7 @@ void Map::load()
 
 std::vector<std::string> Map::readLines() const
 {
-    if (!staysInMapFolder(name))
+    if (!staysInFolder(name))
         return {};
     std::unique_ptr<char[]> text(readFile(mapPath(name).c_str()));
     if (!text)
@@ -221,7 +210,7 @@ std::vector<std::string> Map::textureNames() const
 
 void Map::save() const
 {
-    if (!staysInMapFolder(name))
+    if (!staysInFolder(name))
         return;
     std::string text;
     for (const std::string& key : characterImages())

@@ -146,4 +146,31 @@ TEST(WriteFile, RoundTripsAndFailsSilently)
     EXPECT_FALSE(fileExists(orphan.c_str()));
 }
 
+TEST(StaysInFolder, RefusesAbsoluteNamesAndParentSegments)
+{
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"forest", true},
+        {"house/main", true},
+        {"", true},
+        {"./room", true},
+        {"a//b", true},
+        {"..hidden", true},
+        {"a..b/c..", true},
+        {".../x", true},
+        {"..", false},
+        {"../x", false},
+        {"../../x", false},
+        {"house/../main", false},
+        {"house/..", false},
+        {"/abs", false},
+        {"/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staysInFolder(c.name), c.stays) << '"' << c.name << '"';
+}
+
 }  // namespace

@@ -154,6 +154,33 @@ TEST_F(MapFileTest, NamesLeavingTheMapFolderAreNeitherReadNorWritten)
     EXPECT_FALSE(std::filesystem::exists(absolute + ".txt"));
 }
 
+TEST_F(MapFileTest, TilesetAndCharacterNamesLeavingTheirFoldersReadNothing)
+{
+    const std::string absolute = (root / "abs").string();
+    for (const std::string& name :
+        { std::string("../../secret"), std::string("a/../../x"), std::string(".."), absolute }) {
+        // A definition where the joined path leads, so that reading it would show.
+        for (const char* folder : { "data/defines/tilesets/", "data/defines/characters/" }) {
+            put(folder + name + ".txt", "image:wrong.png\n");
+            ASSERT_EQ(bytesOf(folder + name + ".txt"), "image:wrong.png\n") << name;
+        }
+        Map map;
+        loadText(map, "names", "tileset:forest\ntileset:" + name + "\ncharacter:" + name + ":0:0:0:\n");
+        EXPECT_EQ(map.tilesetName, name);
+        EXPECT_EQ(map.tilesetImage, "forest.png") << name;
+        ASSERT_EQ(map.characters.size(), 1u) << name;
+        EXPECT_EQ(map.characters[0].getTextureName(), "characters/base.png") << name;
+    }
+
+    // A name with folders of its own still reads.
+    put("data/defines/tilesets/caves/deep.txt", "image:deep.png\n");
+    put("data/defines/characters/folk/miner.txt", "image:miner.png\n");
+    Map map;
+    loadText(map, "names", "tileset:caves/deep\ncharacter:folk/miner:0:0:0:\n");
+    EXPECT_EQ(map.tilesetImage, "deep.png");
+    EXPECT_EQ(map.characters.at(0).getTextureName(), "characters/miner.png");
+}
+
 TEST_F(MapFileTest, LinesApplyTheirRecords)
 {
     Map map;
