@@ -1,7 +1,8 @@
 #include "core/text_file.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,12 +13,6 @@ namespace {
 const char* const trimSet = " \t\n\r";
 
 }  // namespace
-
-bool fileExists(const char* path)
-{
-    std::ifstream file(path);
-    return file.good();
-}
 
 std::FILE* openDataFile(const char* path)
 {
@@ -35,6 +30,15 @@ std::FILE* openDataFile(const char* path)
     if (!file)
         close(descriptor);
     return file;
+}
+
+bool fileExists(const char* path)
+{
+    std::FILE* file = openDataFile(path);
+    if (!file)
+        return false;
+    std::fclose(file);
+    return true;
 }
 
 char* readFile(const char* path)
@@ -65,6 +69,37 @@ void writeFile(const char* path, const char* text)
         return;
     std::fputs(text, file);
     std::fclose(file);
+}
+
+void createFile(const char* path, const char* text)
+{
+    // O_EXCL alone already refuses a link at the last component, dangling or not; O_NOFOLLOW
+    // says so outright.
+    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return;
+    size_t left = std::strlen(text);
+    while (left > 0) {
+        ssize_t wrote = write(descriptor, text, left);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            break;
+        text += wrote;
+        left -= static_cast<size_t>(wrote);
+    }
+    close(descriptor);
+}
+
+bool staysInFolder(const std::string& name)
+{
+    if (!name.empty() && name[0] == '/')
+        return false;
+    for (const std::string& segment : split(name, '/')) {
+        if (segment == "..")
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::string> split(std::string text, char delimiter)

@@ -17,7 +17,8 @@
 // data file (text, image, font) opens it through this.
 std::FILE* openDataFile(const char* path);
 
-// True when the file can be opened for reading.
+// True when the file opens for reading through openDataFile: a FIFO, a folder or a file without
+// read permission counts as absent here, although something of that name is there.
 bool fileExists(const char* path);
 
 // The whole file as a new NUL-terminated array, bytes as stored; the caller owns it and frees
@@ -27,6 +28,16 @@ char* readFile(const char* path);
 // Replaces the file with the NUL-terminated text, in text mode; silently does nothing when the
 // file cannot be opened (its folder missing, no permission).
 void writeFile(const char* path, const char* text);
+
+// Writes the NUL-terminated text as a new file, only where nothing of that name exists: an
+// existing file, a FIFO, a folder or a link (dangling or not) is left as it is and nothing is
+// written, so a link is never followed at the last component. Mode 0666 less the umask, as
+// writeFile gives. Fails silently, as writeFile does.
+void createFile(const char* path, const char* text);
+
+// Whether a name taken from a data file, joined to a folder, stays below that folder: false
+// for an absolute name and for one with a ".." segment, whatever lies around it.
+bool staysInFolder(const std::string& name);
 
 // The pieces between delimiters: always one more piece than there are delimiters, empty
 // pieces kept.

@@ -29,6 +29,10 @@ Character::Character(Map* map, std::string name)
 
 void Character::loadDefinition()
 {
+    // The name comes from a map file; one that would lead out of the character folder reads
+    // nothing and leaves the base sheet.
+    if (!staysInFolder(name))
+        return;
     std::string path = "data/defines/characters/" + name + ".txt";
     std::unique_ptr<char[]> text(readFile(path.c_str()));
     // A missing definition leaves the base sheet.

@@ -23,19 +23,6 @@ std::string mapPath(const std::string& name)
     return "data/maps/" + name + ".txt";
 }
 
-// A name from a data file (a transition's target) must not lead out of data/maps/. Such a map
-// is built in memory as the default map; its file is neither read nor written.
-bool staysInMapFolder(const std::string& name)
-{
-    if (!name.empty() && name[0] == '/')
-        return false;
-    for (const std::string& segment : split(name, '/')) {
-        if (segment == "..")
-            return false;
-    }
-    return true;
-}
-
 // As strtol reads it in base 10: leading white space and a sign allowed, reading stops at the
 // first non-digit. False unless a digit starts it and the value fits 32 bits.
 bool readInt(const std::string& piece, int32_t& value)
@@ -110,14 +97,69 @@ std::string flagText(bool value)
     return value ? "1" : "0";
 }
 
+// The whole file text of the map, as the writer lays it out.
+std::string mapText(const Map& map)
+{
+    std::string text;
+    for (const std::string& key : map.characterImages())
+        text += "image:" + key + "\n";
+    text += "tileset:" + map.tilesetName + "\n";
+    if (!map.dream)
+        text += "not_dream\n";
+    text += "backcolour:" + floatText(map.backColour.r) + ":" + floatText(map.backColour.g) + ":"
+        + floatText(map.backColour.b) + "\n";
+    for (const Background& b : map.backgrounds) {
+        text += "background:" + b.name + ":" + floatText(b.parallax) + ":" + floatText(b.spareA) + ":"
+            + floatText(b.spareB) + ":" + flagText(b.noScrollX) + ":" + flagText(b.noScrollY) + "\n";
+    }
+    for (const Sprite& tile : map.tiles) {
+        glm::vec4 src = tile.getSrc();
+        text += "tile:" + intText(tile.position.x) + ":" + intText(tile.position.y) + ":" + intText(src.x)
+            + ":" + intText(src.y) + ":" + floatText(tile.depth) + "\n";
+    }
+    for (const Sprite& prop : map.props) {
+        glm::vec4 src = prop.getSrc();
+        text += "prop:" + intText(prop.position.x) + ":" + intText(prop.position.y) + ":" + intText(src.x)
+            + ":" + intText(src.y) + ":" + intText(src.z) + ":" + intText(src.w) + "\n";
+    }
+    for (const Collider& collider : map.colliders) {
+        glm::vec2 at = collider.getPosition();
+        text += "collider:" + std::to_string(collider.getType()) + ":" + intText(at.x) + ":" + intText(at.y)
+            + ":" + flagText(collider.isMirrored()) + "\n";
+    }
+    for (const Trigger* trigger : map.triggers) {
+        auto* transition = dynamic_cast<const Transition*>(trigger);
+        if (!transition)
+            continue;
+        glm::vec2 at = transition->getPosition();
+        glm::vec2 spawn = transition->getSpawnTile();
+        text += "transition:" + intText(at.x) + ":" + intText(at.y) + ":" + transition->getTarget() + ":"
+            + intText(spawn.x) + ":" + intText(spawn.y) + ":" + flagText(transition->isAutoActivate()) + "\n";
+    }
+    for (const Character& character : map.characters) {
+        glm::vec2 at = character.getPosition();
+        text += "character:" + character.getName() + ":" + intText(at.x) + ":" + intText(at.y) + ":"
+            + flagText(character.isFacingLeft()) + ":" + character.getExtra() + "\n";
+    }
+    return text;
+}
+
 } // namespace
 
+// A map name from a data file (a transition's target) that would lead out of data/maps/ is
+// built in memory as the default map; its file is neither read nor written.
 void Map::load()
 {
-    if (!staysInMapFolder(name) || !fileExists(mapPath(name).c_str())) {
+    const std::string path = mapPath(name);
+    const bool inMapFolder = staysInFolder(name);
+    if (!inMapFolder || !fileExists(path.c_str())) {
         tilesetName = "forest";
         loadTileset();
-        save();
+        // The default file is created only where no file of any kind has the name, and never
+        // through a link, so a map that is there but cannot be read (no read permission, a FIFO,
+        // a folder, a dangling link) keeps every byte it has on disk.
+        if (inMapFolder)
+            createFile(path.c_str(), mapText(*this).c_str());
         return;
     }
 
@@ -195,7 +237,7 @@ void Map::load()
 
 std::vector<std::string> Map::readLines() const
 {
-    if (!staysInMapFolder(name))
+    if (!staysInFolder(name))
         return {};
     std::unique_ptr<char[]> text(readFile(mapPath(name).c_str()));
     if (!text)
@@ -221,50 +263,9 @@ std::vector<std::string> Map::textureNames() const
 
 void Map::save() const
 {
-    if (!staysInMapFolder(name))
+    if (!staysInFolder(name))
         return;
-    std::string text;
-    for (const std::string& key : characterImages())
-        text += "image:" + key + "\n";
-    text += "tileset:" + tilesetName + "\n";
-    if (!dream)
-        text += "not_dream\n";
-    text += "backcolour:" + floatText(backColour.r) + ":" + floatText(backColour.g) + ":"
-        + floatText(backColour.b) + "\n";
-    for (const Background& b : backgrounds) {
-        text += "background:" + b.name + ":" + floatText(b.parallax) + ":" + floatText(b.spareA) + ":"
-            + floatText(b.spareB) + ":" + flagText(b.noScrollX) + ":" + flagText(b.noScrollY) + "\n";
-    }
-    for (const Sprite& tile : tiles) {
-        glm::vec4 src = tile.getSrc();
-        text += "tile:" + intText(tile.position.x) + ":" + intText(tile.position.y) + ":" + intText(src.x)
-            + ":" + intText(src.y) + ":" + floatText(tile.depth) + "\n";
-    }
-    for (const Sprite& prop : props) {
-        glm::vec4 src = prop.getSrc();
-        text += "prop:" + intText(prop.position.x) + ":" + intText(prop.position.y) + ":" + intText(src.x)
-            + ":" + intText(src.y) + ":" + intText(src.z) + ":" + intText(src.w) + "\n";
-    }
-    for (const Collider& collider : colliders) {
-        glm::vec2 at = collider.getPosition();
-        text += "collider:" + std::to_string(collider.getType()) + ":" + intText(at.x) + ":" + intText(at.y)
-            + ":" + flagText(collider.isMirrored()) + "\n";
-    }
-    for (const Trigger* trigger : triggers) {
-        auto* transition = dynamic_cast<const Transition*>(trigger);
-        if (!transition)
-            continue;
-        glm::vec2 at = transition->getPosition();
-        glm::vec2 spawn = transition->getSpawnTile();
-        text += "transition:" + intText(at.x) + ":" + intText(at.y) + ":" + transition->getTarget() + ":"
-            + intText(spawn.x) + ":" + intText(spawn.y) + ":" + flagText(transition->isAutoActivate()) + "\n";
-    }
-    for (const Character& character : characters) {
-        glm::vec2 at = character.getPosition();
-        text += "character:" + character.getName() + ":" + intText(at.x) + ":" + intText(at.y) + ":"
-            + flagText(character.isFacingLeft()) + ":" + character.getExtra() + "\n";
-    }
-    writeFile(mapPath(name).c_str(), text.c_str());
+    writeFile(mapPath(name).c_str(), mapText(*this).c_str());
 }
 
 std::vector<std::string> Map::characterImages() const

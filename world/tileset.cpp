@@ -6,6 +6,9 @@
 
 void Map::loadTileset()
 {
+    // The name comes from a map file; one that would lead out of the tileset folder reads nothing.
+    if (!staysInFolder(tilesetName))
+        return;
     std::string path = "data/defines/tilesets/" + tilesetName + ".txt";
     std::unique_ptr<char[]> text(readFile(path.c_str()));
     // A missing definition keeps the image the map had.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+#include "tests/child_process.h"
 
 namespace {
 
@@ -21,6 +24,21 @@ struct TempFile {
     std::string path;
     explicit TempFile(const std::string& name) : path(testing::TempDir() + name) {}
     ~TempFile() { std::remove(path.c_str()); }
+};
+
+// A fresh folder of the test's own, removed with everything in it when the test ends.
+struct TempFolder {
+    std::string path;
+    TempFolder()
+    {
+        std::string pattern = testing::TempDir() + "veskarin_text_XXXXXX";
+        path = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~TempFolder()
+    {
+        if (!path.empty())
+            std::filesystem::remove_all(path);
+    }
 };
 
 void writeBytes(const std::string& path, const std::string& bytes)
@@ -105,8 +123,8 @@ TEST(ReadFile, GivesTheBytesAsStoredOrNull)
     EXPECT_EQ(readFile(testing::TempDir().c_str()), nullptr) << "a folder is not a readable file";
 }
 
-// A FIFO without a writer would block a plain open for ever; ctest's time limit turns a
-// regression into a failure instead of a hang.
+// A FIFO without a writer would block a plain open for ever; the checks run in a child with a
+// time limit, so that a regression fails instead of hanging.
 TEST(OpenDataFile, OpensOnlyRegularFilesAndNeverBlocks)
 {
     TempFile regular("regular.txt"), fifo("fifo.txt"), socketFile("socket.txt");
@@ -121,12 +139,27 @@ TEST(OpenDataFile, OpensOnlyRegularFilesAndNeverBlocks)
     std::FILE* file = openDataFile(regular.path.c_str());
     ASSERT_NE(file, nullptr);
     std::fclose(file);
+    EXPECT_TRUE(fileExists(regular.path.c_str()));
     const std::string unreadable[] = {fifo.path, socketFile.path, "/dev/zero", "/dev/null", testing::TempDir(),
                                       testing::TempDir() + "missing.txt"};
-    for (const std::string& path : unreadable) {
-        EXPECT_EQ(openDataFile(path.c_str()), nullptr) << path;
-        EXPECT_EQ(readFile(path.c_str()), nullptr) << path;
-    }
+    // Names every function that opened what it should not have.
+    std::string opened = reportFromChild([&] {
+        std::string report;
+        for (const std::string& path : unreadable) {
+            if (std::FILE* wrong = openDataFile(path.c_str())) {
+                std::fclose(wrong);
+                report += "openDataFile " + path + "\n";
+            }
+            if (char* text = readFile(path.c_str())) {
+                delete[] text;
+                report += "readFile " + path + "\n";
+            }
+            if (fileExists(path.c_str()))
+                report += "fileExists " + path + "\n";
+        }
+        return report;
+    });
+    EXPECT_EQ(opened, "");
     close(listener);
 }
 
@@ -144,6 +177,78 @@ TEST(WriteFile, RoundTripsAndFailsSilently)
     EXPECT_FALSE(fileExists(orphan.c_str()));
     writeFile(orphan.c_str(), "lost\n");
     EXPECT_FALSE(fileExists(orphan.c_str()));
+}
+
+// The default map is written through this: it must never replace or reach through anything
+// already there.
+TEST(CreateFile, WritesOnlyWhereNothingIsThere)
+{
+    TempFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string fresh = folder.path + "/fresh.txt", existing = folder.path + "/existing.txt",
+                      target = folder.path + "/target.txt", link = folder.path + "/link.txt",
+                      outside = folder.path + "/outside.txt", dangling = folder.path + "/dangling.txt",
+                      fifo = folder.path + "/fifo.txt";
+    writeBytes(existing, "kept\n");
+    writeBytes(target, "target kept\n");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), dangling.c_str()), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    mode_t previousMask = umask(022);
+    createFile(fresh.c_str(), "tileset:forest\n");
+    umask(previousMask);
+    EXPECT_EQ(readWhole(fresh), "tileset:forest\n");
+    struct stat info;
+    ASSERT_EQ(lstat(fresh.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "0666 less the umask, as fopen gives";
+
+    // In a child, since opening a FIFO for writing could wait for a reader.
+    std::string written = reportFromChild([&] {
+        for (const std::string& taken : {existing, link, dangling, fifo})
+            createFile(taken.c_str(), "default\n");
+        createFile((folder.path + "/no-such-folder/new.txt").c_str(), "default\n");
+        return std::string("done");
+    });
+    EXPECT_EQ(written, "done");
+    EXPECT_EQ(readWhole(existing), "kept\n");
+    EXPECT_EQ(readWhole(target), "target kept\n");
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(lstat(dangling.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_NE(lstat(outside.c_str(), &info), 0) << "written through the dangling link";
+    ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_NE(lstat((folder.path + "/no-such-folder").c_str(), &info), 0);
+}
+
+TEST(StaysInFolder, RefusesAbsoluteNamesAndParentSegments)
+{
+    struct Case {
+        std::string name;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"forest", true},
+        {"house/main", true},
+        {"", true},
+        {"./room", true},
+        {"a//b", true},
+        {"..hidden", true},
+        {"a..b/c..", true},
+        {".../x", true},
+        {"..", false},
+        {"../x", false},
+        {"../../x", false},
+        {"house/../main", false},
+        {"house/..", false},
+        {"/abs", false},
+        {"/", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(staysInFolder(c.name), c.stays) << '"' << c.name << '"';
 }
 
 }  // namespace

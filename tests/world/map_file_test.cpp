@@ -2,7 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/child_process.h"
 #include "world/transition.h"
 #include "world_fixture.h"
 
@@ -37,7 +42,56 @@ protected:
     {
         return dynamic_cast<const Transition&>(*map.triggers.at(index));
     }
+
+    // What a loaded map holds, in one line a child process can report.
+    static std::string summary(const Map& map)
+    {
+        std::string text = map.tilesetName + " " + map.tilesetImage + (map.dream ? " dream" : " not_dream");
+        for (size_t count : { map.backgrounds.size(), map.tiles.size(), map.props.size(),
+                 map.colliders.size(), map.triggers.size(), map.characters.size() })
+            text += " " + std::to_string(count);
+        for (const std::string& key : map.textureNames())
+            text += " " + key;
+        return text;
+    }
+
+    // Every entry of the test's folder, links and special files included, with its mode, owner
+    // and bytes or link target: equal listings mean nothing was created, changed or written.
+    std::string treeListing() const
+    {
+        std::set<std::string> entries;
+        listFolder(root, entries);
+        std::string listing;
+        for (const std::string& line : entries)
+            listing += line + "\n";
+        return listing;
+    }
+
+    // Walks by lstat, so that no link is followed (a link loop would stop the standard walk).
+    void listFolder(const std::filesystem::path& folder, std::set<std::string>& entries) const
+    {
+        namespace fs = std::filesystem;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+            struct stat info;
+            if (lstat(entry.path().c_str(), &info) != 0)
+                continue;
+            char mode[16];
+            std::snprintf(mode, sizeof mode, " %o ", unsigned(info.st_mode));
+            std::string line
+                = entry.path().lexically_relative(root).string() + mode + std::to_string(info.st_uid);
+            if (S_ISREG(info.st_mode))
+                line += " " + bytesOf(entry.path().string());
+            else if (S_ISLNK(info.st_mode))
+                line += " -> " + fs::read_symlink(entry.path()).string();
+            entries.insert(line);
+            if (S_ISDIR(info.st_mode))
+                listFolder(entry.path(), entries);
+        }
+    }
 };
+
+// The default map as it stands in memory, with the texture list it gives.
+const char* const defaultSummary = "forest forest.png dream 0 0 0 0 0 0 tilesets/forest.png";
 
 TEST_F(MapFileTest, WriterProducesTheExactText)
 {
@@ -152,6 +206,81 @@ TEST_F(MapFileTest, NamesLeavingTheMapFolderAreNeitherReadNorWritten)
     EXPECT_FALSE(std::filesystem::exists("data/escape.txt"));
     EXPECT_FALSE(std::filesystem::exists("escape.txt"));
     EXPECT_FALSE(std::filesystem::exists(absolute + ".txt"));
+}
+
+// The game's user may own a map it cannot read; root reads every file, so the load runs as
+// nobody. Writing the default there would truncate the room.
+TEST_F(MapFileTest, UnreadableMapLoadsTheDefaultAndKeepsItsBytes)
+{
+    const std::string path = "data/maps/locked.txt";
+    put(path, "tileset:forest\nnot_dream\ntile:480:0:0:0:0\n");
+    ASSERT_EQ(chown(path.c_str(), nobodyId, nobodyId), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0200), 0);
+    for (const std::filesystem::path& folder : { root, root / "data" / "maps" })
+        std::filesystem::permissions(folder, std::filesystem::perms::all);
+    const std::string before = treeListing();
+
+    EXPECT_EQ(reportFromChild([] { return summary(Map("locked")); }, ChildUser::nobody), defaultSummary);
+    EXPECT_EQ(treeListing(), before);
+    EXPECT_EQ(bytesOf(path), "tileset:forest\nnot_dream\ntile:480:0:0:0:0\n");
+}
+
+// Each load runs in a child with a time limit: opening a FIFO or reading a device could block.
+TEST_F(MapFileTest, SpecialFilesLoadTheDefaultWithoutBlockingOrWriting)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+    };
+    const std::string outside = (root / "outside.txt").string();
+    const Case cases[] = {
+        { "fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0666), 0); } },
+        { "folder", [](const std::string& path) { fs::create_directory(path); } },
+        { "dangling", [&](const std::string& path) { fs::create_symlink(outside, path); } },
+        { "loop", [](const std::string& path) { fs::create_symlink("loop.txt", path); } },
+        { "device", [](const std::string& path) { fs::create_symlink("/dev/zero", path); } },
+    };
+    for (const Case& c : cases) {
+        c.make("data/maps/" + std::string(c.name) + ".txt");
+        const std::string before = treeListing();
+        EXPECT_EQ(reportFromChild([&] { return summary(Map(c.name)); }), defaultSummary) << c.name;
+        EXPECT_EQ(treeListing(), before) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(outside));
+
+    // Reading follows links: a link to a map in the tree loads that map, and leaves it be.
+    put("data/maps/real.txt", "tileset:forest\nnot_dream\n");
+    fs::create_symlink("real.txt", "data/maps/alias.txt");
+    EXPECT_FALSE(Map("alias").dream);
+    EXPECT_EQ(bytesOf("data/maps/real.txt"), "tileset:forest\nnot_dream\n");
+}
+
+TEST_F(MapFileTest, TilesetAndCharacterNamesLeavingTheirFoldersReadNothing)
+{
+    const std::string absolute = (root / "abs").string();
+    for (const std::string& name :
+        { std::string("../../secret"), std::string("a/../../x"), std::string(".."), absolute }) {
+        // A definition where the joined path leads, so that reading it would show.
+        for (const char* folder : { "data/defines/tilesets/", "data/defines/characters/" }) {
+            put(folder + name + ".txt", "image:wrong.png\n");
+            ASSERT_EQ(bytesOf(folder + name + ".txt"), "image:wrong.png\n") << name;
+        }
+        Map map;
+        loadText(map, "names", "tileset:forest\ntileset:" + name + "\ncharacter:" + name + ":0:0:0:\n");
+        EXPECT_EQ(map.tilesetName, name);
+        EXPECT_EQ(map.tilesetImage, "forest.png") << name;
+        ASSERT_EQ(map.characters.size(), 1u) << name;
+        EXPECT_EQ(map.characters[0].getTextureName(), "characters/base.png") << name;
+    }
+
+    // A name with folders of its own still reads.
+    put("data/defines/tilesets/caves/deep.txt", "image:deep.png\n");
+    put("data/defines/characters/folk/miner.txt", "image:miner.png\n");
+    Map map;
+    loadText(map, "names", "tileset:caves/deep\ncharacter:folk/miner:0:0:0:\n");
+    EXPECT_EQ(map.tilesetImage, "deep.png");
+    EXPECT_EQ(map.characters.at(0).getTextureName(), "characters/miner.png");
 }
 
 TEST_F(MapFileTest, LinesApplyTheirRecords)
