@@ -47,7 +47,8 @@ void writeFloors(const std::string& path, int floors, int width)
     for (int floor = 0; floor < floors; ++floor) {
         for (int column = 0; column < width; ++column) {
             int type = (floor + column) % 6;
-            file << "collider:" << type << ':' << column * 48 << ':' << floor * 96 << ':' << column % 2 << '\n';
+            file << "collider:" << type << ':' << column * 48 << ':' << floor * 96 << ':' << column % 2
+                 << '\n';
         }
     }
 }
