@@ -149,9 +149,5 @@ void Map::drawBackground(const Background& background) const
 
 Collider* Map::colliderAt(float x, float y)
 {
-    for (Collider& collider : colliders) {
-        if (collider.position.x == x && collider.position.y == y)
-            return &collider;
-    }
-    return nullptr;
+    return colliders.find(x, y);
 }

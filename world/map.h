@@ -8,6 +8,7 @@
 #include "graphics/sprite.h"
 #include "world/character.h"
 #include "world/collider.h"
+#include "world/collider_list.h"
 #include "world/trigger.h"
 
 // One parallax layer of a map, from a map file's background line.
@@ -34,7 +35,7 @@ struct Map {
     std::string tilesetImage; // tiles and props use the key "tilesets/" + tilesetImage
     std::vector<Sprite> tiles; // 48 by 48 each, cached
     std::vector<Sprite> props; // any size, cached
-    std::vector<Collider> colliders;
+    ColliderList colliders; // indexed by position for colliderAt
     std::vector<Trigger*> triggers; // owned
     std::vector<Character> characters; // file order; in a level the player is last
     // The smaller of 0 and the smallest tile x, and the larger of 0 and the largest.

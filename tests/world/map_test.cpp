@@ -2,6 +2,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/clock.h"
@@ -171,6 +173,90 @@ TEST_F(MapTest, ColliderAtFindsTheFirstExactMatch)
     EXPECT_EQ(map.colliderAt(48.0f, 0.5f), nullptr);
     EXPECT_EQ(map.colliderAt(NAN, 0.0f), nullptr);
     EXPECT_EQ(Map().colliderAt(0.0f, 0.0f), nullptr);
+}
+
+// The answer colliderAt must keep giving: the first collider in list order at exactly (x, y).
+const Collider* scanFor(const Map& map, float x, float y)
+{
+    for (const Collider& collider : map.colliders) {
+        if (collider.position.x == x && collider.position.y == y)
+            return &collider;
+    }
+    return nullptr;
+}
+
+// Each position, its neighbours one float step away on either axis, the same with the signs
+// flipped (the other zero among them), and points that are not numbers.
+std::vector<glm::vec2> probesAround(const std::vector<glm::vec2>& positions)
+{
+    const float inf = INFINITY;
+    std::vector<glm::vec2> probes { { NAN, 0 }, { 0, NAN }, { NAN, NAN } };
+    for (glm::vec2 p : positions) {
+        for (glm::vec2 q : { p, -p, glm::vec2(-p.x, p.y), glm::vec2(p.x, -p.y) }) {
+            probes.push_back(q);
+            probes.push_back({ std::nextafter(q.x, inf), q.y });
+            probes.push_back({ std::nextafter(q.x, -inf), q.y });
+            probes.push_back({ q.x, std::nextafter(q.y, inf) });
+            probes.push_back({ q.x, std::nextafter(q.y, -inf) });
+        }
+    }
+    return probes;
+}
+
+void expectSameAsScan(Map& map, const std::vector<glm::vec2>& probes, const char* when)
+{
+    for (glm::vec2 p : probes)
+        EXPECT_EQ(map.colliderAt(p.x, p.y), scanFor(map, p.x, p.y)) << when << " at " << p.x << ", " << p.y;
+}
+
+TEST_F(MapTest, ColliderAtAgreesWithAPlainScan)
+{
+    const float big = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const std::vector<glm::vec2> positions = {
+        { 48, 0 }, { 48, 0 }, // two at one place: the first is found
+        { 0, 96 }, { -0.0f, 96 }, { -0.0f, -0.0f }, // the two zeros are one place
+        { 96, 96 }, { 96, std::nextafter(96.0f, 200.0f) }, // one float step apart
+        { 1e9f, 48 }, { 1e9f + 64, 48 }, // 64 is one step at 1e9
+        { tiny, 0 }, { -tiny, 48 }, // the nearest to zero
+        { big, -big }, { INFINITY, -INFINITY }, { -2147483648.0f, 2147483520.0f }, // far out
+        { NAN, 0 }, { 0, NAN }, { NAN, NAN }, // never found
+    };
+    std::vector<glm::vec2> probes = probesAround(positions);
+
+    Map map;
+    expectSameAsScan(map, probes, "empty");
+    for (glm::vec2 p : positions)
+        map.colliders.emplace_back(Solid, false, p.x, p.y);
+    expectSameAsScan(map, probes, "filled");
+
+    // Growing moves every collider to new storage; later colliders at places already taken
+    // must not take them over.
+    std::vector<glm::vec2> grown = positions;
+    for (int i = 0; i < 60; ++i)
+        grown.push_back({ 48.0f * i, -48.0f * (i % 3) });
+    for (glm::vec2 p : grown)
+        map.colliders.push_back(Collider(Ladder, false, p.x, p.y));
+    probes = probesAround(grown);
+    expectSameAsScan(map, probes, "grown");
+
+    Map target;
+    target.colliders.emplace_back(Solid, false, 48.0f, 0.0f);
+    target = std::move(map);
+    expectSameAsScan(target, probes, "moved");
+    EXPECT_EQ(target.colliderAt(48.0f, 0.0f), &target.colliders[0]);
+
+    // As many colliders again, elsewhere, in the same storage.
+    size_t count = target.colliders.size();
+    target.colliders.clear();
+    std::vector<glm::vec2> refilled;
+    for (size_t i = 0; i < count; ++i)
+        refilled.push_back({ 48.0f * float(i), -96 });
+    for (glm::vec2 p : refilled)
+        target.colliders.emplace_back(Solid, false, p.x, p.y);
+    for (glm::vec2 p : probesAround(refilled))
+        probes.push_back(p);
+    expectSameAsScan(target, probes, "refilled");
 }
 
 TEST_F(MapTest, AssignmentHandsOverContentsAndTriggersOnce)
