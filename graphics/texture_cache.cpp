@@ -6,6 +6,7 @@
 // Debian's libstb carries the decoder itself.
 #include <stb_image.h>
 
+#include "core/text_file.h"
 #include "graphics/assets.h"
 
 namespace
@@ -20,7 +21,8 @@ void Image::load(const std::string& key)
     pixels = nullptr;
     width = 0;
     height = 0;
-    std::FILE* file = std::fopen((imageFolder + key).c_str(), "rb");
+    // A FIFO, a device or a folder under the key reads as a missing image, without waiting.
+    std::FILE* file = openDataFile((imageFolder + key).c_str());
     if (!file)
         return;
     int w = 0;

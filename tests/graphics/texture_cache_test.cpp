@@ -1,7 +1,9 @@
 #include "graphics/texture_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,22 @@ TEST_F(TextureCacheTest, MissingFileKeepsItsKeyAndLayerWithSizeZero)
     cache.load("broken.png");
     EXPECT_TRUE(cache.has("broken.png"));
     EXPECT_EQ(cache.imageSize("broken.png"), glm::vec2(0, 0));
+}
+
+TEST_F(TextureCacheTest, SpecialFilesReadAsMissingImagesWithoutWaiting)
+{
+    // Opening the FIFO the way a plain fopen does would wait for a writer that never comes;
+    // the test's time limit ends such a hang.
+    ASSERT_EQ(mkfifo("data/images/fifo.png", 0600), 0);
+    std::filesystem::create_directory("data/images/folder.png");
+    for (const char* key : { "fifo.png", "folder.png" }) {
+        cache.load(key);
+        EXPECT_TRUE(cache.has(key)) << key;
+        EXPECT_EQ(cache.images.at(key).pixels, nullptr) << key;
+        EXPECT_EQ(cache.imageSize(key), glm::vec2(0, 0)) << key;
+    }
+    EXPECT_EQ(cache.layerOf("fifo.png"), 0);
+    EXPECT_EQ(cache.layerOf("folder.png"), 1);
 }
 
 TEST_F(TextureCacheTest, QueriesOfAnUnknownKeyInsertNothing)
