@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -74,6 +75,7 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text)
 FontStore::FontStore(FontStore&& other) noexcept
     : library(std::exchange(other.library, nullptr))
     , fonts(std::move(other.fonts))
+    , faceFiles(std::move(other.faceFiles))
 {
 }
 
@@ -81,6 +83,7 @@ FontStore& FontStore::operator=(FontStore&& other) noexcept
 {
     std::swap(library, other.library);
     std::swap(fonts, other.fonts);
+    std::swap(faceFiles, other.faceFiles);
     return *this;
 }
 
@@ -102,9 +105,7 @@ void FontStore::loadFonts()
     for (const FontDefinition& definition : definitions) {
         FT_Face face = nullptr;
         if (definition.hasFile) {
-            std::string path = fontFolder + definition.file;
-            if (!library || FT_New_Face(library, path.c_str(), 0, &face) != 0)
-                face = nullptr;
+            face = openFace(fontFolder + definition.file);
         }
         for (const FontDefinition::Size& size : definition.sizes) {
             Font font;
@@ -121,6 +122,31 @@ void FontStore::loadFonts()
             }
         }
     }
+}
+
+FT_Face FontStore::openFace(const std::string& path)
+{
+    // FreeType would open the path itself and wait on a FIFO: the file is opened here, as a
+    // regular file only, and FreeType gets its bytes.
+    if (!library)
+        return nullptr;
+    std::FILE* file = openDataFile(path.c_str());
+    if (!file)
+        return nullptr;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        length = std::ftell(file);
+    std::vector<FT_Byte> bytes(length > 0 ? static_cast<size_t>(length) : 0);
+    const bool read = length > 0 && std::fseek(file, 0, SEEK_SET) == 0
+        && std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    std::fclose(file);
+
+    FT_Face face = nullptr;
+    if (!read || FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
+        return nullptr;
+    // Moving the vector keeps its buffer where the face reads it.
+    faceFiles.push_back(std::move(bytes));
+    return face;
 }
 
 TextMesh FontStore::buildTextMesh(const char* text, int32_t x, int32_t y, const std::string& fontName,

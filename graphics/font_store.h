@@ -62,6 +62,9 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text);
 struct FontStore final {
     FT_Library library = nullptr;
     std::map<std::string, Font> fonts;
+    // The bytes of every open face's file. FreeType reads a face from them for as long as the
+    // face lives, so they go only after the library, at the end of the run.
+    std::vector<std::vector<FT_Byte>> faceFiles;
 
     FontStore() = default;
     FontStore(FontStore&& other) noexcept;
@@ -72,6 +75,10 @@ struct FontStore final {
 
     // Reads "data/defines/fonts.txt" and builds every font it lists. Needs the GL context.
     void loadFonts();
+
+    // The face of the font file at the path, face index 0, or null when the file is not a
+    // regular file or FreeType cannot read it.
+    FT_Face openFace(const std::string& path);
 
     // The mesh of a NUL-terminated text whose line has its top-left at (x, y) in screen units.
     // colours maps a byte index to the colour used from that character on; an entry counts

@@ -2,12 +2,16 @@
 #include "graphics/font_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/text_file.h"
 #include "graphics/assets.h"
 #include "tests/graphics/atlas_texels.h"
 #include "tests/graphics/data_tree.h"
@@ -82,6 +86,53 @@ TEST(GlyphAtlas, HoldsEveryGlyphInCodeOrderWithOneBlankColumnAfterEach)
     glDeleteTextures(1, &font.texture);
 }
 
+// Each loaded glyph's own texels, in code order: the atlas's other texels are undefined.
+std::vector<uint8_t> glyphTexels(const Font& font)
+{
+    const std::vector<uint8_t> atlas = atlasTexels(font);
+    std::vector<uint8_t> texels;
+    for (const Glyph& g : font.glyphs) {
+        const size_t column = static_cast<size_t>(g.u * static_cast<float>(font.atlasWidth) + 0.5f);
+        for (size_t row = 0; row < static_cast<size_t>(g.rows); ++row)
+            for (size_t k = 0; k < static_cast<size_t>(g.width); ++k)
+                texels.push_back(atlas[row * font.atlasWidth + column + k]);
+    }
+    return texels;
+}
+
+TEST(GlyphAtlas, GameFontsReadFromTheirBytesMatchFacesOpenedByPath)
+{
+    // The store hands FreeType the font file's bytes; nothing of an atlas may differ from what
+    // a face that FreeType opened from the path itself gives.
+    FontStore store;
+    FT_Init_FreeType(&store.library);
+    store.loadFonts();
+    std::unique_ptr<char[]> text(readFile("data/defines/fonts.txt"));
+    ASSERT_NE(text, nullptr);
+    Library library;
+    size_t compared = 0;
+    for (const FontDefinition& definition : parseFontDefinitions(text.get())) {
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library.handle, ("data/fonts/" + definition.file).c_str(), 0, &face), 0);
+        for (const FontDefinition::Size& size : definition.sizes) {
+            const std::string key = definition.name + "_" + size.label;
+            Font byPath;
+            byPath.face = face;
+            buildGlyphAtlas(size.pixelSize, byPath);
+            const Font& loaded = store.fonts.at(key);
+            EXPECT_EQ(loaded.atlasWidth, byPath.atlasWidth) << key;
+            EXPECT_EQ(loaded.atlasHeight, byPath.atlasHeight) << key;
+            EXPECT_EQ(std::memcmp(loaded.glyphs, byPath.glyphs, sizeof byPath.glyphs), 0) << key;
+            EXPECT_EQ(glyphTexels(loaded), glyphTexels(byPath)) << key;
+            glDeleteTextures(1, &byPath.texture);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, store.fonts.size());
+    for (auto& [key, font] : store.fonts)
+        glDeleteTextures(1, &font.texture);
+}
+
 TEST(GlyphAtlas, WithoutAFaceIsEmpty)
 {
     Font font;
@@ -151,6 +202,24 @@ TEST_F(LoadFonts, FollowsTheNearestFontLine)
     EXPECT_GT(store.textWidth("sans", "big", "Hello"), 0);
     EXPECT_EQ(store.textWidth("sans", "big", "Hello"),
         static_cast<int32_t>(store.buildTextMesh("Hello", 3, 4, "sans", "big", {}).width));
+}
+
+TEST_F(LoadFonts, SpecialFilesReadAsFontFilesThatCannotBeOpened)
+{
+    // FreeType opening the FIFO by its name would wait for a writer that never comes; the
+    // test's time limit ends such a hang.
+    std::filesystem::create_directories(tree.root / "data" / "fonts" / "folder.ttf");
+    ASSERT_EQ(mkfifo((tree.root / "data" / "fonts" / "fifo.ttf").c_str(), 0600), 0);
+    load("font:fifo:fifo.ttf\nsize:s:12\n"
+         "font:folder:folder.ttf\nsize:s:12\n"
+         "font:sans:DejaVuSans-Bold.ttf\nsize:s:12\n");
+    for (const char* name : { "fifo", "folder" }) {
+        const Font& font = store.fonts.at(std::string(name) + "_s");
+        EXPECT_EQ(font.face, nullptr) << name;
+        EXPECT_EQ(font.atlasWidth, 0u) << name;
+        EXPECT_EQ(store.textWidth(name, "s", "Hello"), 0) << name;
+    }
+    EXPECT_GT(store.textWidth("sans", "s", "Hello"), 0);
 }
 
 TEST_F(LoadFonts, WithoutADefinitionFileThereAreNoFonts)
