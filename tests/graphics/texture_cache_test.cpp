@@ -138,6 +138,47 @@ TEST_F(TextureCacheTest, SpecialFilesReadAsMissingImagesWithoutWaiting)
     EXPECT_EQ(cache.layerOf("folder.png"), 1);
 }
 
+TEST_F(TextureCacheTest, ImagesBeyondTheSizeLimitAreLeftOutForGood)
+{
+    cache.limits.maxSize = 4;
+    struct Case {
+        const char* key;
+        int width, height;
+        bool kept;
+    } cases[] = {
+        { "fits.png", 4, 4, true },
+        { "too_wide.png", 5, 1, false },
+        { "too_tall.png", 1, 5, false },
+    };
+    for (const Case& c : cases) {
+        tree->writeSolid(c.key, c.width, c.height, 0xFFFFFFFF);
+        cache.dirty = false;
+        cache.load(c.key);
+        EXPECT_EQ(cache.has(c.key), c.kept) << c.key;
+        EXPECT_EQ(cache.dirty, c.kept) << c.key;
+        EXPECT_EQ(cache.imageSize(c.key), c.kept ? glm::vec2(c.width, c.height) : glm::vec2(0, 0)) << c.key;
+    }
+    EXPECT_EQ(keys(), (std::vector<std::string> { "fits.png" }));
+    EXPECT_EQ(cache.layerOf("too_wide.png"), -1);
+
+    // Remembered rather than decoded again: a file that now fits stays out.
+    tree->writeSolid("too_wide.png", 1, 1, 0xFFFFFFFF);
+    cache.load("too_wide.png");
+    EXPECT_FALSE(cache.has("too_wide.png"));
+}
+
+TEST_F(TextureCacheTest, AFullArrayTakesNoFurtherKey)
+{
+    cache.limits.maxLayers = 2;
+    cache.loadAll({ "white.png", "missing.png" }); // a missing image takes a layer too
+    cache.dirty = false;
+    cache.loadAll({ "square.png", "white.png" });
+    EXPECT_FALSE(cache.has("square.png"));
+    EXPECT_EQ(cache.layerOf("square.png"), -1);
+    EXPECT_FALSE(cache.dirty);
+    EXPECT_EQ(keys(), (std::vector<std::string> { "missing.png", "white.png" }));
+}
+
 TEST_F(TextureCacheTest, QueriesOfAnUnknownKeyInsertNothing)
 {
     EXPECT_EQ(cache.imageSize("never.png"), glm::vec2(0, 0));
