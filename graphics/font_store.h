@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,11 +36,11 @@ struct Font {
     Glyph glyphs[128] = {}; // by character code
 };
 
-// Sizes a "size" line may ask for, in pixels. Anything else skips the line: a size of 0 or
-// less has no glyphs, and beyond this one row of 96 glyphs outgrows the 16384 texels a GL 4
-// implementation must allow for a texture's width.
+// Sizes a "size" line may ask for, in pixels: every positive size of 32 bits. Anything else
+// skips the line. FreeType scales no face beyond 65535 pixels: a larger size gets the glyphs
+// of 65535, though the text's baseline still lies the size asked for below its top.
 constexpr int32_t minPixelSize = 1;
-constexpr int32_t maxPixelSize = 256;
+constexpr int32_t maxPixelSize = std::numeric_limits<int32_t>::max();
 
 // One "font" line of the definition file and the "size" lines that follow it. A "size" line
 // before any "font" line belongs to an entry with an empty name and no file.
@@ -92,7 +93,10 @@ struct FontStore final {
 };
 
 // Rasterises the characters 32 to 127 of font.face (which may be null: no glyphs) at the
-// pixel size into a new atlas texture, and fills the font's sizes and glyph records.
+// pixel size into a new atlas texture, and fills the font's sizes and glyph records. An atlas
+// wider or taller than GL_MAX_TEXTURE_SIZE is not rasterised: the glyph records are filled
+// all the same, so text measures right, but the texture holds one clear texel and text in
+// the font draws nothing. Needs the GL context.
 void buildGlyphAtlas(int32_t pixelSize, Font& font);
 
 // Expands a 1-bit, most significant bit first bitmap into width x rows bytes of 0 or 255,
