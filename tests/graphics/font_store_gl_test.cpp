@@ -59,10 +59,11 @@ RenderedAtlas renderAtlas(FT_Face face, int32_t size)
         if (FT_Load_Char(face, code, monoFlags) != 0)
             continue;
         const FT_GlyphSlot slot = face->glyph;
-        atlas.glyphs[code] = { static_cast<float>(slot->advance.x >> 6), static_cast<float>(slot->advance.y >> 6),
-            static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top),
-            static_cast<float>(slot->bitmap.width), static_cast<float>(slot->bitmap.rows),
-            static_cast<float>(columns[code]) / static_cast<float>(atlas.width) };
+        atlas.glyphs[code]
+            = { static_cast<float>(slot->advance.x >> 6), static_cast<float>(slot->advance.y >> 6),
+                  static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top),
+                  static_cast<float>(slot->bitmap.width), static_cast<float>(slot->bitmap.rows),
+                  static_cast<float>(columns[code]) / static_cast<float>(atlas.width) };
     }
     return atlas;
 }

@@ -52,8 +52,8 @@ protected:
     static void drawQuad(const std::string& key, float x)
     {
         glm::mat4 model = glm::translate(glm::mat4(1.0f), glm::vec3(x, 0, 1));
-        renderer.submitSprite(key, Instance(glm::scale(model, glm::vec3(48, 48, 1)), glm::vec4(1),
-                                       glm::vec4(0, 0, 1, 1)));
+        renderer.submitSprite(
+            key, Instance(glm::scale(model, glm::vec3(48, 48, 1)), glm::vec4(1), glm::vec4(0, 0, 1, 1)));
     }
 
     // Clears, flushes and reads the frame back.
