@@ -8,6 +8,7 @@ Assets::~Assets()
 void Assets::init()
 {
     textureCache = TextureCache();
+    textureCache.limits = queryTextureLimits();
     FT_Init_FreeType(&fontStore.library);
     fontStore.fonts.clear();
     fontStore.loadFonts();

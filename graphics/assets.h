@@ -17,7 +17,8 @@ struct Assets {
     // Deletes the atlases that are left, then frees the fonts and the images.
     ~Assets();
 
-    // Starts FreeType and builds every font of "data/defines/fonts.txt".
+    // Empties the texture cache and gives it the GL context's limits, then starts FreeType and
+    // builds every font of "data/defines/fonts.txt". Needs the GL context.
     void init();
     // Deletes the glyph atlases; needs the GL context. A second release deletes nothing.
     void release();

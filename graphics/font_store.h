@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,11 +36,11 @@ struct Font {
     Glyph glyphs[128] = {}; // by character code
 };
 
-// Sizes a "size" line may ask for, in pixels. Anything else skips the line: a size of 0 or
-// less has no glyphs, and beyond this one row of 96 glyphs outgrows the 16384 texels a GL 4
-// implementation must allow for a texture's width.
+// Sizes a "size" line may ask for, in pixels: every positive size of 32 bits. Anything else
+// skips the line. FreeType scales no face beyond 65535 pixels: a larger size gets the glyphs
+// of 65535, though the text's baseline still lies the size asked for below its top.
 constexpr int32_t minPixelSize = 1;
-constexpr int32_t maxPixelSize = 256;
+constexpr int32_t maxPixelSize = std::numeric_limits<int32_t>::max();
 
 // One "font" line of the definition file and the "size" lines that follow it. A "size" line
 // before any "font" line belongs to an entry with an empty name and no file.
@@ -62,6 +63,9 @@ std::vector<FontDefinition> parseFontDefinitions(const char* text);
 struct FontStore final {
     FT_Library library = nullptr;
     std::map<std::string, Font> fonts;
+    // The bytes of every open face's file. FreeType reads a face from them for as long as the
+    // face lives, so they go only after the library, at the end of the run.
+    std::vector<std::vector<FT_Byte>> faceFiles;
 
     FontStore() = default;
     FontStore(FontStore&& other) noexcept;
@@ -72,6 +76,10 @@ struct FontStore final {
 
     // Reads "data/defines/fonts.txt" and builds every font it lists. Needs the GL context.
     void loadFonts();
+
+    // The face of the font file at the path, face index 0, or null when the file is not a
+    // regular file or FreeType cannot read it.
+    FT_Face openFace(const std::string& path);
 
     // The mesh of a NUL-terminated text whose line has its top-left at (x, y) in screen units.
     // colours maps a byte index to the colour used from that character on; an entry counts
@@ -85,7 +93,10 @@ struct FontStore final {
 };
 
 // Rasterises the characters 32 to 127 of font.face (which may be null: no glyphs) at the
-// pixel size into a new atlas texture, and fills the font's sizes and glyph records.
+// pixel size into a new atlas texture, and fills the font's sizes and glyph records. An atlas
+// wider or taller than GL_MAX_TEXTURE_SIZE is not rasterised: the glyph records are filled
+// all the same, so text measures right, but the texture holds one clear texel and text in
+// the font draws nothing. Needs the GL context.
 void buildGlyphAtlas(int32_t pixelSize, Font& font);
 
 // Expands a 1-bit, most significant bit first bitmap into width x rows bytes of 0 or 255,

@@ -6,6 +6,7 @@
 // Debian's libstb carries the decoder itself.
 #include <stb_image.h>
 
+#include "core/text_file.h"
 #include "graphics/assets.h"
 
 namespace
@@ -20,7 +21,8 @@ void Image::load(const std::string& key)
     pixels = nullptr;
     width = 0;
     height = 0;
-    std::FILE* file = std::fopen((imageFolder + key).c_str(), "rb");
+    // A FIFO, a device or a folder under the key reads as a missing image, without waiting.
+    std::FILE* file = openDataFile((imageFolder + key).c_str());
     if (!file)
         return;
     int w = 0;
@@ -33,10 +35,21 @@ void Image::load(const std::string& key)
     }
 }
 
+TextureLimits queryTextureLimits()
+{
+    GLint size = 0;
+    GLint layers = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &layers);
+    return { size, layers };
+}
+
 TextureCache::TextureCache(TextureCache&& other) noexcept
     : images(std::move(other.images))
     , dirty(other.dirty)
     , created(other.created)
+    , limits(other.limits)
+    , tooLarge(std::move(other.tooLarge))
 {
     other.images.clear();
 }
@@ -49,6 +62,8 @@ TextureCache& TextureCache::operator=(TextureCache&& other) noexcept
         other.images.clear();
         dirty = other.dirty;
         created = other.created;
+        limits = other.limits;
+        tooLarge = std::move(other.tooLarge);
     }
     return *this;
 }
@@ -69,10 +84,19 @@ void TextureCache::freePixels()
 
 void TextureCache::load(const std::string& key)
 {
-    if (images.find(key) != images.end())
+    if (images.find(key) != images.end() || tooLarge.count(key) != 0)
+        return;
+    // A full array takes no further key; images are never unloaded, so it stays full and the
+    // file need not be decoded.
+    if (images.size() >= static_cast<size_t>(std::max(limits.maxLayers, 0)))
         return;
     Image image;
     image.load(key);
+    if (image.width > limits.maxSize || image.height > limits.maxSize) {
+        stbi_image_free(image.pixels);
+        tooLarge.insert(key);
+        return;
+    }
     images.emplace(key, image);
     dirty = true;
 }

@@ -11,6 +11,10 @@ out vec4 fragColour;
 
 void main()
 {
+    // A key the texture cache does not hold comes with layer -1, which the look-up would
+    // clamp to layer 0 and so show another key's image.
+    if (layer < 0)
+        discard;
     vec2 layerSize = vec2(textureSize(images, 0).xy);
     vec4 texel = texture(images, vec3(texelPos / layerSize, float(layer)));
     if (texel.a == 0.0)

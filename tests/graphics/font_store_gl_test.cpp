@@ -2,13 +2,18 @@
 #include "graphics/font_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/text_file.h"
 #include "graphics/assets.h"
+#include "graphics/renderer.h"
 #include "tests/graphics/atlas_texels.h"
 #include "tests/graphics/data_tree.h"
 #include "tests/graphics/test_window.h"
@@ -30,6 +35,48 @@ bool bitSet(const FT_Bitmap& bitmap, unsigned row, unsigned column)
 {
     const unsigned char* line = bitmap.buffer + row * static_cast<unsigned>(std::abs(bitmap.pitch));
     return (line[column / 8] >> (7 - column % 8)) & 1;
+}
+
+// An atlas as its definition gives it, from FreeType's own rendering of the face at a size.
+struct RenderedAtlas {
+    uint32_t width = 0, height = 0;
+    Glyph glyphs[128] = {};
+};
+
+RenderedAtlas renderAtlas(FT_Face face, int32_t size)
+{
+    RenderedAtlas atlas;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    uint32_t columns[128] = {};
+    for (int code = 32; code <= 127; ++code) {
+        if (FT_Load_Char(face, code, monoFlags) != 0)
+            continue;
+        columns[code] = atlas.width;
+        atlas.width += face->glyph->bitmap.width + 1;
+        atlas.height = std::max<uint32_t>(atlas.height, face->glyph->bitmap.rows);
+    }
+    for (int code = 32; code <= 127; ++code) {
+        if (FT_Load_Char(face, code, monoFlags) != 0)
+            continue;
+        const FT_GlyphSlot slot = face->glyph;
+        atlas.glyphs[code]
+            = { static_cast<float>(slot->advance.x >> 6), static_cast<float>(slot->advance.y >> 6),
+                  static_cast<float>(slot->bitmap_left), static_cast<float>(slot->bitmap_top),
+                  static_cast<float>(slot->bitmap.width), static_cast<float>(slot->bitmap.rows),
+                  static_cast<float>(columns[code]) / static_cast<float>(atlas.width) };
+    }
+    return atlas;
+}
+
+// The text's width at the size from the glyphs' advances, loaded without rendering.
+int32_t advancesOf(FT_Face face, int32_t size, const std::string& text)
+{
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    int32_t width = 0;
+    for (char c : text)
+        if (FT_Load_Char(face, static_cast<FT_ULong>(c), monoFlags & ~FT_LOAD_RENDER) == 0)
+            width += static_cast<int32_t>(face->glyph->advance.x >> 6);
+    return width;
 }
 
 void expectZeroGlyph(const Glyph& g, int code)
@@ -80,6 +127,53 @@ TEST(GlyphAtlas, HoldsEveryGlyphInCodeOrderWithOneBlankColumnAfterEach)
     for (int code = 0; code < 32; ++code)
         expectZeroGlyph(font.glyphs[code], code);
     glDeleteTextures(1, &font.texture);
+}
+
+// Each loaded glyph's own texels, in code order: the atlas's other texels are undefined.
+std::vector<uint8_t> glyphTexels(const Font& font)
+{
+    const std::vector<uint8_t> atlas = atlasTexels(font);
+    std::vector<uint8_t> texels;
+    for (const Glyph& g : font.glyphs) {
+        const size_t column = static_cast<size_t>(g.u * static_cast<float>(font.atlasWidth) + 0.5f);
+        for (size_t row = 0; row < static_cast<size_t>(g.rows); ++row)
+            for (size_t k = 0; k < static_cast<size_t>(g.width); ++k)
+                texels.push_back(atlas[row * font.atlasWidth + column + k]);
+    }
+    return texels;
+}
+
+TEST(GlyphAtlas, GameFontsReadFromTheirBytesMatchFacesOpenedByPath)
+{
+    // The store hands FreeType the font file's bytes; nothing of an atlas may differ from what
+    // a face that FreeType opened from the path itself gives.
+    FontStore store;
+    FT_Init_FreeType(&store.library);
+    store.loadFonts();
+    std::unique_ptr<char[]> text(readFile("data/defines/fonts.txt"));
+    ASSERT_NE(text, nullptr);
+    Library library;
+    size_t compared = 0;
+    for (const FontDefinition& definition : parseFontDefinitions(text.get())) {
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library.handle, ("data/fonts/" + definition.file).c_str(), 0, &face), 0);
+        for (const FontDefinition::Size& size : definition.sizes) {
+            const std::string key = definition.name + "_" + size.label;
+            Font byPath;
+            byPath.face = face;
+            buildGlyphAtlas(size.pixelSize, byPath);
+            const Font& loaded = store.fonts.at(key);
+            EXPECT_EQ(loaded.atlasWidth, byPath.atlasWidth) << key;
+            EXPECT_EQ(loaded.atlasHeight, byPath.atlasHeight) << key;
+            EXPECT_EQ(std::memcmp(loaded.glyphs, byPath.glyphs, sizeof byPath.glyphs), 0) << key;
+            EXPECT_EQ(glyphTexels(loaded), glyphTexels(byPath)) << key;
+            glDeleteTextures(1, &byPath.texture);
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, store.fonts.size());
+    for (auto& [key, font] : store.fonts)
+        glDeleteTextures(1, &font.texture);
 }
 
 TEST(GlyphAtlas, WithoutAFaceIsEmpty)
@@ -151,6 +245,94 @@ TEST_F(LoadFonts, FollowsTheNearestFontLine)
     EXPECT_GT(store.textWidth("sans", "big", "Hello"), 0);
     EXPECT_EQ(store.textWidth("sans", "big", "Hello"),
         static_cast<int32_t>(store.buildTextMesh("Hello", 3, 4, "sans", "big", {}).width));
+}
+
+TEST_F(LoadFonts, SpecialFilesReadAsFontFilesThatCannotBeOpened)
+{
+    // FreeType opening the FIFO by its name would wait for a writer that never comes; the
+    // test's time limit ends such a hang.
+    std::filesystem::create_directories(tree.root / "data" / "fonts" / "folder.ttf");
+    ASSERT_EQ(mkfifo((tree.root / "data" / "fonts" / "fifo.ttf").c_str(), 0600), 0);
+    load("font:fifo:fifo.ttf\nsize:s:12\n"
+         "font:folder:folder.ttf\nsize:s:12\n"
+         "font:sans:DejaVuSans-Bold.ttf\nsize:s:12\n");
+    for (const char* name : { "fifo", "folder" }) {
+        const Font& font = store.fonts.at(std::string(name) + "_s");
+        EXPECT_EQ(font.face, nullptr) << name;
+        EXPECT_EQ(font.atlasWidth, 0u) << name;
+        EXPECT_EQ(store.textWidth(name, "s", "Hello"), 0) << name;
+    }
+    EXPECT_GT(store.textWidth("sans", "s", "Hello"), 0);
+}
+
+TEST_F(LoadFonts, EverySizeKeepsItsGlyphsAndAnAtlasTooBigForTheDriverDrawsNothing)
+{
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    const uint32_t limit = static_cast<uint32_t>(maxTextureSize);
+    Library library;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library.handle, (tree.previous / sansFile).c_str(), 0, &face), 0);
+    auto fits = [&](int32_t size) {
+        const RenderedAtlas atlas = renderAtlas(face, size);
+        return atlas.width <= limit && atlas.height <= limit;
+    };
+    // The driver's limit case: the largest size whose atlas it takes.
+    int32_t fitting = 1;
+    while (fits(fitting + 1))
+        ++fitting;
+
+    struct Case {
+        std::string label;
+        int32_t size;
+        bool rasterised;
+    } cases[] = {
+        { "a", 256, fits(256) },
+        { "b", 257, fits(257) },
+        { "c", 300, fits(300) },
+        { "fitting", fitting, true },
+        { "over", fitting + 1, false },
+        // FreeType scales these as 65535 pixels, rows taller than any driver's textures.
+        { "hostile", 2000000000, false },
+        { "largest", 2147483647, false },
+    };
+    std::string definitions = "font:sans:DejaVuSans-Bold.ttf\n";
+    for (const Case& c : cases)
+        definitions += "size:" + c.label + ":" + std::to_string(c.size) + "\n";
+    load(definitions);
+    tree.copyShaders();
+    renderer = Renderer();
+    renderer.init();
+
+    const std::string text = "Hello";
+    for (const Case& c : cases) {
+        ASSERT_EQ(store.fonts.count("sans_" + c.label), 1u) << c.size;
+        const Font& font = store.fonts.at("sans_" + c.label);
+        EXPECT_EQ(font.pixelSize, static_cast<uint32_t>(c.size));
+        EXPECT_EQ(store.textWidth("sans", c.label, text), advancesOf(face, c.size, text)) << c.size;
+        EXPECT_GT(store.textWidth("sans", c.label, text), 0) << c.size;
+        EXPECT_EQ(font.atlasWidth <= limit && font.atlasHeight <= limit, c.rasterised) << c.size;
+        if (c.size <= fitting + 1) { // cheap enough to render here
+            const RenderedAtlas rendered = renderAtlas(face, c.size);
+            EXPECT_EQ(font.atlasWidth, rendered.width) << c.size;
+            EXPECT_EQ(font.atlasHeight, rendered.height) << c.size;
+            EXPECT_EQ(std::memcmp(font.glyphs, rendered.glyphs, sizeof rendered.glyphs), 0) << c.size;
+        }
+
+        // Drawn with the H's left edge at x 10 and the baseline at y 300, so the H crosses the
+        // view whatever the size.
+        const int32_t left = 10 - static_cast<int32_t>(font.glyphs['H'].bearingLeft);
+        const int32_t top = static_cast<int32_t>(300 - static_cast<int64_t>(c.size));
+        renderer.queueText(store.buildTextMesh(text.c_str(), left, top, "sans", c.label, {}));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        renderer.flush();
+        const Picture picture = Picture::read();
+        glfwSwapBuffers(TestWindow::window);
+        const std::array<int, 4> lit = picture.boxOf({ 255, 255, 255 });
+        EXPECT_EQ(lit[2] >= lit[0], c.rasterised) << c.size << " drew white pixels";
+    }
+    renderer.release();
 }
 
 TEST_F(LoadFonts, WithoutADefinitionFileThereAreNoFonts)

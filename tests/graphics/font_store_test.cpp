@@ -101,11 +101,13 @@ TEST(ParseFontDefinitions, SizeLinesWithoutAUsablePixelSizeAreSkipped)
         { "abc", 0 },
         { "0", 0 },
         { "-12", 0 },
-        { "257", 0 },
+        { "2147483648", 0 }, // past 32 bits
         { "4294967308", 0 },
         { "99999999999999999999", 0 },
         { "1", 1 },
         { "256", 256 },
+        { "257", 257 },
+        { "2147483647", 2147483647 },
         { "12px", 12 },
         { "+14", 14 },
         { "2.000000", 2 },
@@ -207,6 +209,15 @@ TEST_F(TextMeshTest, GlyphQuadSitsOnTheBaselineWithItsAtlasCell)
     ASSERT_EQ(ab.vertices.size(), 56u);
     EXPECT_EQ(vertex(ab, 4), (std::vector<float> { 17, -20, 6.0f / 30, 0, 1, 1, 1 }));
     EXPECT_EQ(vertex(ab, 6), (std::vector<float> { 24, -8, 6.0f / 30 + 7.0f / 30, 0.6f, 1, 1, 1 }));
+}
+
+TEST_F(TextMeshTest, BaselineOfTheLargestSizeDoesNotWrapAround)
+{
+    // y + pixel size is past the 32-bit range: the glyph still lies far below the view.
+    store.fonts["f_default"].pixelSize = 2147483647;
+    const TextMesh a = mesh("A", {}, 0, 360);
+    ASSERT_EQ(a.vertices.size(), 28u);
+    EXPECT_GT(vertex(a, 0)[1], 2.0e9f);
 }
 
 TEST_F(TextMeshTest, ColourEntriesApplyOnlyOnCharactersThatDraw)

@@ -1,7 +1,9 @@
 #include "graphics/texture_cache.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -118,6 +120,63 @@ TEST_F(TextureCacheTest, MissingFileKeepsItsKeyAndLayerWithSizeZero)
     cache.load("broken.png");
     EXPECT_TRUE(cache.has("broken.png"));
     EXPECT_EQ(cache.imageSize("broken.png"), glm::vec2(0, 0));
+}
+
+TEST_F(TextureCacheTest, SpecialFilesReadAsMissingImagesWithoutWaiting)
+{
+    // Opening the FIFO the way a plain fopen does would wait for a writer that never comes;
+    // the test's time limit ends such a hang.
+    ASSERT_EQ(mkfifo("data/images/fifo.png", 0600), 0);
+    std::filesystem::create_directory("data/images/folder.png");
+    for (const char* key : { "fifo.png", "folder.png" }) {
+        cache.load(key);
+        EXPECT_TRUE(cache.has(key)) << key;
+        EXPECT_EQ(cache.images.at(key).pixels, nullptr) << key;
+        EXPECT_EQ(cache.imageSize(key), glm::vec2(0, 0)) << key;
+    }
+    EXPECT_EQ(cache.layerOf("fifo.png"), 0);
+    EXPECT_EQ(cache.layerOf("folder.png"), 1);
+}
+
+TEST_F(TextureCacheTest, ImagesBeyondTheSizeLimitAreLeftOutForGood)
+{
+    cache.limits.maxSize = 4;
+    struct Case {
+        const char* key;
+        int width, height;
+        bool kept;
+    } cases[] = {
+        { "fits.png", 4, 4, true },
+        { "too_wide.png", 5, 1, false },
+        { "too_tall.png", 1, 5, false },
+    };
+    for (const Case& c : cases) {
+        tree->writeSolid(c.key, c.width, c.height, 0xFFFFFFFF);
+        cache.dirty = false;
+        cache.load(c.key);
+        EXPECT_EQ(cache.has(c.key), c.kept) << c.key;
+        EXPECT_EQ(cache.dirty, c.kept) << c.key;
+        EXPECT_EQ(cache.imageSize(c.key), c.kept ? glm::vec2(c.width, c.height) : glm::vec2(0, 0)) << c.key;
+    }
+    EXPECT_EQ(keys(), (std::vector<std::string> { "fits.png" }));
+    EXPECT_EQ(cache.layerOf("too_wide.png"), -1);
+
+    // Remembered rather than decoded again: a file that now fits stays out.
+    tree->writeSolid("too_wide.png", 1, 1, 0xFFFFFFFF);
+    cache.load("too_wide.png");
+    EXPECT_FALSE(cache.has("too_wide.png"));
+}
+
+TEST_F(TextureCacheTest, AFullArrayTakesNoFurtherKey)
+{
+    cache.limits.maxLayers = 2;
+    cache.loadAll({ "white.png", "missing.png" }); // a missing image takes a layer too
+    cache.dirty = false;
+    cache.loadAll({ "square.png", "white.png" });
+    EXPECT_FALSE(cache.has("square.png"));
+    EXPECT_EQ(cache.layerOf("square.png"), -1);
+    EXPECT_FALSE(cache.dirty);
+    EXPECT_EQ(keys(), (std::vector<std::string> { "missing.png", "white.png" }));
 }
 
 TEST_F(TextureCacheTest, QueriesOfAnUnknownKeyInsertNothing)
