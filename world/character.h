@@ -30,8 +30,9 @@ public:
     // Picks the animation cell of the pose and queues the sprite.
     void draw() override;
 
-    void walkPhysics();
-    void climbPhysics();
+    // The two halves of a step of dt seconds.
+    void walkPhysics(double dt);
+    void climbPhysics(double dt);
 
     // Sets the sprite's texture key from the definition file; once, from the constructor.
     void loadDefinition();

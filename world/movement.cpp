@@ -40,12 +40,12 @@ int clampToInt(long long value)
     return int(value);
 }
 
-// Brakes a speed towards 0 by `braking` for this frame; a braked speed of standstillSpeed or
+// Brakes a speed towards 0 by `braking` over dt seconds; a braked speed of standstillSpeed or
 // less is 0. Braking never carries a speed past 0: only a long frame (a hitch of more than a
 // seventh of a second) could, and the character would then turn and run the other way.
-float brake(float speed)
+float brake(float speed, double dt)
 {
-    double magnitude = std::fabs(double(speed)) - braking * frameTime();
+    double magnitude = std::fabs(double(speed)) - braking * dt;
     if (magnitude <= 0)
         return 0;
     float braked = float(speed > 0 ? magnitude : -magnitude);
@@ -132,25 +132,26 @@ void Character::climbDown()
 
 void Character::update()
 {
+    double dt = frameTime();
     if (climbing)
-        climbPhysics();
+        climbPhysics(dt);
     else
-        walkPhysics();
+        walkPhysics(dt);
 
-    float step = float(frameTime());
+    float step = float(dt);
     position.x = position.x + velocity.x * step;
     position.y = position.y + velocity.y * step;
     moving = false;
     sprite.position = position;
 }
 
-void Character::walkPhysics()
+void Character::walkPhysics(double dt)
 {
     if (velocity.x != 0) {
         facingLeft = velocity.x < 0;
         if (!moving)
-            velocity.x = brake(velocity.x);
-        animTime = float(double(animTime) + walkClockRate * frameTime());
+            velocity.x = brake(velocity.x, dt);
+        animTime = float(double(animTime) + walkClockRate * dt);
     }
 
     // Walls: the cell nearest the bottom-left corner decides the row, so once the feet are
@@ -200,7 +201,7 @@ void Character::walkPhysics()
         return;
     }
 
-    velocity.y = float(double(velocity.y) - gravity * frameTime());
+    velocity.y = float(double(velocity.y) - gravity * dt);
     // Inside a ladder shaft there is nothing to land on: only its top cell is a floor.
     if (ground == nullptr || (ground->type == Ladder && ground->coveredAbove))
         return;
@@ -212,11 +213,11 @@ void Character::walkPhysics()
     }
 }
 
-void Character::climbPhysics()
+void Character::climbPhysics(double dt)
 {
     if (velocity.y == 0)
         return;
-    animTime = float(double(animTime) + climbClockRate * frameTime());
+    animTime = float(double(animTime) + climbClockRate * dt);
 
     float column = std::floor((position.x + halfWidth) / tileSize);
     float row = std::floor(position.y / tileSize);
@@ -225,7 +226,7 @@ void Character::climbPhysics()
     const Collider* probe = map->colliderAt(cellCorner(column), cellCorner(row));
     if (probe != nullptr && probe->type == Ladder) {
         if (!moving)
-            velocity.y = brake(velocity.y);
+            velocity.y = brake(velocity.y, dt);
         return;
     }
 
