@@ -190,7 +190,10 @@ void Character::jump()
         return;
     velocity.y = float(jumpSpeed);
     onGround = false;
-    position.y = float(double(position.y) + jumpSpeed * frameTime());
+    // At most half a cell at once, like any step, or a long frame would lift the character
+    // through whatever stands above it and onto it. Only frames longer than 1/9 s lift that far.
+    double lift = std::min(jumpSpeed * frameTime(), double(maxStep));
+    position.y = float(double(position.y) + lift);
 }
 
 void Character::climbUp()

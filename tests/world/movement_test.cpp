@@ -673,7 +673,8 @@ using LongFrames = Room;
 // what those frames land it on, its feet on the surface, and stands there.
 TEST_F(LongFrames, LandWhereShortFramesLand)
 {
-    // Each stands on a floor of Solid cells with its top at 0.
+    // Each stands on a floor of Solid cells with its top at 0, in a room with a roof far above,
+    // out of reach of any jump of short frames.
     struct Surface {
         const char* name;
         int type; // of the cells stacked on the floor at x, none for the floor itself
@@ -688,7 +689,7 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
         { "ladder top", Ladder, 3, 96, { 96, 144 }, true },
         { "bobbing platform", Bobbing, 1, 0, { 0, 42 }, false },
     };
-    enum Start { jumpBefore, drop };
+    enum Start { jumpBefore, jumpInTheLongFrame, drop };
     struct Motion {
         const char* name;
         Start start;
@@ -700,6 +701,7 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
         { "a 1 s frame mid-jump", jumpBefore, 0, 10, 1 },
         { "a 5 s frame mid-jump", jumpBefore, 0, 10, 5 },
         { "a 600 s frame mid-jump", jumpBefore, 0, 10, 600 },
+        { "a jump in a 600 s frame", jumpInTheLongFrame, 0, 0, 600 },
         { "a 1 s frame mid-fall", drop, 400, 10, 1 },
         { "a 600 s frame mid-fall", drop, 400, 10, 600 },
         { "a fall from 400 up at 20 frames a second", drop, 400, 0, 1.0 / 20 },
@@ -711,6 +713,7 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
     auto play = [this](const Surface& surface, const Motion& motion, double length) {
         reset();
         floor(-4, 4);
+        floor(-4, 4, 4848);
         for (int i = 0; i < surface.cells; ++i)
             cell(surface.type, surface.x, 48.0f * i);
         Character& c = place(surface.stand.x, surface.stand.y + motion.height);
@@ -719,6 +722,8 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
             step(jump);
         steps(motion.framesBefore);
         lasting(length);
+        if (motion.start == jumpInTheLongFrame)
+            step(jump);
         for (int i = 0; !c.onGround && i < 2000; ++i)
             step();
         lasting(frame);
