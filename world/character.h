@@ -25,13 +25,15 @@ public:
     void climbUp();
     void climbDown();
 
-    // The frame's movement step: the climbing or walking step, then the move itself.
+    // The frame's movement step: the climbing or walking step, then the move itself. A frame
+    // whose move would skip a cell is moved in shorter steps instead.
     void update() override;
     // Picks the animation cell of the pose and queues the sprite.
     void draw() override;
 
-    void walkPhysics();
-    void climbPhysics();
+    // The two halves of a step of dt seconds: a frame, or a part of one.
+    void walkPhysics(double dt);
+    void climbPhysics(double dt);
 
     // Sets the sprite's texture key from the definition file; once, from the constructor.
     void loadDefinition();

@@ -1,5 +1,6 @@
 #include "world/movement.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -15,6 +16,47 @@ namespace
 double frameTime()
 {
     return currentTime - previousTime;
+}
+
+// The longest move one step may make on either axis. With half a cell, some step of every fall
+// and every walk has its ground and wall tests in each cell on the way; a longer move could carry
+// the feet past a floor, or the body past a wall, that shorter frames stop it at.
+constexpr float maxStep = tileSize / 2.0f;
+// A step that moved no more than this lets the next one try twice the time.
+constexpr float easyStep = maxStep / 4;
+// The most steps one character tries in one frame, which bounds a frame's work. Only a fall of some
+// 70,000 units within one frame needs more (a stall of minutes over a bottomless drop); the rest
+// of such a frame is moved in one step, as every frame used to be.
+constexpr int maxTries = 4096;
+
+// What a step changes, kept so that a step can be taken back.
+struct Motion {
+    glm::vec2 position;
+    glm::vec2 velocity;
+    float animTime;
+    float depth;
+    bool onGround;
+    bool onBobbing;
+    bool climbing;
+    bool facingLeft;
+};
+
+Motion motionOf(const Character& c)
+{
+    return { c.position, c.velocity, c.animTime, c.sprite.depth, c.onGround, c.onBobbing, c.climbing,
+        c.facingLeft };
+}
+
+void restore(Character& c, const Motion& m)
+{
+    c.position = m.position;
+    c.velocity = m.velocity;
+    c.animTime = m.animTime;
+    c.sprite.depth = m.depth;
+    c.onGround = m.onGround;
+    c.onBobbing = m.onBobbing;
+    c.climbing = m.climbing;
+    c.facingLeft = m.facingLeft;
 }
 
 // A whole number of units, truncated towards zero. A map file may put a collider, and so a
@@ -40,12 +82,12 @@ int clampToInt(long long value)
     return int(value);
 }
 
-// Brakes a speed towards 0 by `braking` for this frame; a braked speed of standstillSpeed or
+// Brakes a speed towards 0 by `braking` over dt seconds; a braked speed of standstillSpeed or
 // less is 0. Braking never carries a speed past 0: only a long frame (a hitch of more than a
 // seventh of a second) could, and the character would then turn and run the other way.
-float brake(float speed)
+float brake(float speed, double dt)
 {
-    double magnitude = std::fabs(double(speed)) - braking * frameTime();
+    double magnitude = std::fabs(double(speed)) - braking * dt;
     if (magnitude <= 0)
         return 0;
     float braked = float(speed > 0 ? magnitude : -magnitude);
@@ -57,6 +99,67 @@ float brake(float speed)
 float cellCorner(float index)
 {
     return index * tileSize;
+}
+
+// The climbing or the walking step for dt seconds, and the move that should follow it (the
+// velocity the step has just left times dt rounded to float), not yet made.
+glm::vec2 physicsStep(Character& c, double dt)
+{
+    if (c.climbing)
+        c.climbPhysics(dt);
+    else
+        c.walkPhysics(dt);
+    float step = float(dt);
+    return { c.velocity.x * step, c.velocity.y * step };
+}
+
+// More than half a cell on either axis. A move that is not a number does not count: shorter
+// steps would not mend it.
+bool skipsCells(glm::vec2 move)
+{
+    return std::fabs(move.x) > maxStep || std::fabs(move.y) > maxStep;
+}
+
+// Whether a frame that starts in this state can meet a collider at all. The wall and ground
+// probes look only at the rows around and under the feet, so a character whose feet start more
+// than a cell below every collider of its map, and that does not go up, meets none however its
+// frame is cut: such a frame is one step, as before. It is the frame of a character falling for
+// ever, which would otherwise need more short steps every frame.
+bool mayMeetColliders(const Map& map, const Motion& start)
+{
+    if (start.climbing || start.velocity.y > 0)
+        return true;
+    for (const Collider& collider : map.colliders) {
+        if (collider.position.y <= start.position.y + tileSize)
+            return true;
+    }
+    return false;
+}
+
+// Moves a character through a frame of dt seconds in steps short enough that none skips a cell.
+// A step that would is taken back and tried again over half the time; one that moves little lets
+// the next try twice the time, so a fall that keeps speeding up needs few tries. Every step reads
+// the frame's clock, as the whole frame would, and together they last dt.
+void moveInShortSteps(Character& c, double dt)
+{
+    double left = dt;
+    double h = dt / 2; // the whole frame is known to be too long
+    for (int tries = 1; left > 0; ++tries) {
+        bool lastTry = tries >= maxTries;
+        h = lastTry ? left : std::min(h, left);
+        Motion before = motionOf(c);
+        glm::vec2 move = physicsStep(c, h);
+        if (!lastTry && skipsCells(move)) {
+            restore(c, before);
+            h /= 2;
+            continue;
+        }
+        c.position.x = c.position.x + move.x;
+        c.position.y = c.position.y + move.y;
+        left -= h;
+        if (std::fabs(move.x) <= easyStep && std::fabs(move.y) <= easyStep)
+            h *= 2;
+    }
 }
 
 } // namespace
@@ -87,7 +190,10 @@ void Character::jump()
         return;
     velocity.y = float(jumpSpeed);
     onGround = false;
-    position.y = float(double(position.y) + jumpSpeed * frameTime());
+    // At most half a cell at once, like any step, or a long frame would lift the character
+    // through whatever stands above it and onto it. Only frames longer than 1/9 s lift that far.
+    double lift = std::min(jumpSpeed * frameTime(), double(maxStep));
+    position.y = float(double(position.y) + lift);
 }
 
 void Character::climbUp()
@@ -132,25 +238,31 @@ void Character::climbDown()
 
 void Character::update()
 {
-    if (climbing)
-        climbPhysics();
-    else
-        walkPhysics();
-
-    float step = float(frameTime());
-    position.x = position.x + velocity.x * step;
-    position.y = position.y + velocity.y * step;
+    // The whole frame is tried as one step and kept unless its move skips cells; only then is it
+    // taken back and run as shorter steps. Setting the feet onto a surface or a ladder is no
+    // move and never calls for them.
+    double dt = frameTime();
+    Motion start = motionOf(*this);
+    glm::vec2 move = physicsStep(*this, dt);
+    if (skipsCells(move) && mayMeetColliders(*map, start)) {
+        restore(*this, start);
+        moveInShortSteps(*this, dt);
+    } else {
+        position.x = position.x + move.x;
+        position.y = position.y + move.y;
+    }
+    // The frame's requests hold through all of its steps.
     moving = false;
     sprite.position = position;
 }
 
-void Character::walkPhysics()
+void Character::walkPhysics(double dt)
 {
     if (velocity.x != 0) {
         facingLeft = velocity.x < 0;
         if (!moving)
-            velocity.x = brake(velocity.x);
-        animTime = float(double(animTime) + walkClockRate * frameTime());
+            velocity.x = brake(velocity.x, dt);
+        animTime = float(double(animTime) + walkClockRate * dt);
     }
 
     // Walls: the cell nearest the bottom-left corner decides the row, so once the feet are
@@ -200,7 +312,7 @@ void Character::walkPhysics()
         return;
     }
 
-    velocity.y = float(double(velocity.y) - gravity * frameTime());
+    velocity.y = float(double(velocity.y) - gravity * dt);
     // Inside a ladder shaft there is nothing to land on: only its top cell is a floor.
     if (ground == nullptr || (ground->type == Ladder && ground->coveredAbove))
         return;
@@ -212,11 +324,11 @@ void Character::walkPhysics()
     }
 }
 
-void Character::climbPhysics()
+void Character::climbPhysics(double dt)
 {
     if (velocity.y == 0)
         return;
-    animTime = float(double(animTime) + climbClockRate * frameTime());
+    animTime = float(double(animTime) + climbClockRate * dt);
 
     float column = std::floor((position.x + halfWidth) / tileSize);
     float row = std::floor(position.y / tileSize);
@@ -225,7 +337,7 @@ void Character::climbPhysics()
     const Collider* probe = map->colliderAt(cellCorner(column), cellCorner(row));
     if (probe != nullptr && probe->type == Ladder) {
         if (!moving)
-            velocity.y = brake(velocity.y);
+            velocity.y = brake(velocity.y, dt);
         return;
     }
 

@@ -114,6 +114,14 @@ public:
             step(keys);
     }
 
+    // The steps from here on last `seconds` each: the clock moves on once, and every step reads
+    // the same interval, as the steps above do.
+    void lasting(double seconds)
+    {
+        previousTime = currentTime;
+        currentTime = previousTime + seconds;
+    }
+
     Map map;
 };
 
@@ -656,6 +664,165 @@ TEST_F(BobbingPlatform, WalkingOffLeavesThePlatform)
     EXPECT_TRUE(c.onGround);
     EXPECT_FALSE(c.onBobbing);
     EXPECT_EQ(c.position.y, 0.0f);
+}
+
+using LongFrames = Room;
+
+// A stalled machine gives one frame of seconds or minutes, and a slow one a fall of many units a
+// frame. Neither may carry a character through what it stands on with 1/60 s frames: it lands on
+// what those frames land it on, its feet on the surface, and stands there.
+TEST_F(LongFrames, LandWhereShortFramesLand)
+{
+    // Each stands on a floor of Solid cells with its top at 0, in a room with a roof far above,
+    // out of reach of any jump of short frames.
+    struct Surface {
+        const char* name;
+        int type; // of the cells stacked on the floor at x, none for the floor itself
+        int cells;
+        float x;
+        glm::vec2 stand; // where the character stands on it
+        bool jumps; // a bobbing cell refuses jumps
+    };
+    const Surface surfaces[] = {
+        { "flat floor", Solid, 0, 0, { 0, 0 }, true },
+        { "slope", Slope, 1, 0, { -12, 36 }, true },
+        { "ladder top", Ladder, 3, 96, { 96, 144 }, true },
+        { "bobbing platform", Bobbing, 1, 0, { 0, 42 }, false },
+    };
+    enum Start { jumpBefore, jumpInTheLongFrame, drop };
+    struct Motion {
+        const char* name;
+        Start start;
+        float height; // of a drop, above the surface
+        int framesBefore; // at 1/60 s, after the jump or the drop
+        double length; // of every frame after those, until the character stands
+    };
+    const Motion motions[] = {
+        { "a 1 s frame mid-jump", jumpBefore, 0, 10, 1 },
+        { "a 5 s frame mid-jump", jumpBefore, 0, 10, 5 },
+        { "a 600 s frame mid-jump", jumpBefore, 0, 10, 600 },
+        { "a jump in a 600 s frame", jumpInTheLongFrame, 0, 0, 600 },
+        { "a 1 s frame mid-fall", drop, 400, 10, 1 },
+        { "a 600 s frame mid-fall", drop, 400, 10, 600 },
+        { "a fall from 400 up at 20 frames a second", drop, 400, 0, 1.0 / 20 },
+        // The last frames of this one move more than a cell each.
+        { "a fall from 2000 up at 20 frames a second", drop, 2000, 0, 1.0 / 20 },
+    };
+    // The cell of the collider the character ends up standing on, checking that its feet are on
+    // that collider's surface and stay there.
+    auto play = [this](const Surface& surface, const Motion& motion, double length) {
+        reset();
+        floor(-4, 4);
+        floor(-4, 4, 4848);
+        for (int i = 0; i < surface.cells; ++i)
+            cell(surface.type, surface.x, 48.0f * i);
+        Character& c = place(surface.stand.x, surface.stand.y + motion.height);
+        step(); // settles on the surface, or leaves the ground to fall
+        if (motion.start == jumpBefore)
+            step(jump);
+        steps(motion.framesBefore);
+        lasting(length);
+        if (motion.start == jumpInTheLongFrame)
+            step(jump);
+        for (int i = 0; !c.onGround && i < 2000; ++i)
+            step();
+        lasting(frame);
+        const glm::vec2 landed = c.position;
+        steps(30);
+        EXPECT_EQ(c.position, landed) << "moved on after landing";
+        EXPECT_TRUE(c.onGround);
+        EXPECT_EQ(c.position.x, surface.stand.x);
+        const float column = std::floor((c.position.x + 24) / 48);
+        const float row = std::floor(c.position.y / 48);
+        Collider* ground = map.colliderAt(column * 48, row * 48);
+        if (ground == nullptr)
+            ground = map.colliderAt(column * 48, (row - 1) * 48);
+        if (ground == nullptr) {
+            ADD_FAILURE() << "nothing under the feet at " << c.position.y;
+            return glm::vec2(NAN, NAN);
+        }
+        EXPECT_EQ(c.position.y, float(ground->heightAt(int(c.position.x + 24))));
+        return ground->position;
+    };
+    for (const Surface& surface : surfaces) {
+        for (const Motion& motion : motions) {
+            if (motion.start != drop && !surface.jumps)
+                continue;
+            SCOPED_TRACE(testing::Message() << motion.name << " over the " << surface.name);
+            const glm::vec2 shortFrames = play(surface, motion, frame);
+            EXPECT_EQ(play(surface, motion, motion.length), shortFrames);
+        }
+    }
+}
+
+TEST_F(LongFrames, StopAtTheWallThatShortFramesStopAt)
+{
+    struct Case {
+        Keys keys;
+        float wallX;
+        float stop;
+        double length;
+    };
+    const Case cases[] = {
+        { right, 240, 192, 1 },
+        { right, 240, 192, 5 },
+        { right, 240, 192, 600 },
+        { left, -240, -192, 5 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.wallX << " after a frame of " << k.length << " s");
+        reset();
+        floor(-8, 8);
+        cell(Solid, k.wallX, 0);
+        Character& c = place(k.wallX > 0 ? 120 : -120, 0);
+        steps(20, k.keys);
+        lasting(k.length);
+        step(k.keys);
+        // Like a short frame, the last step may end a little into the wall; the next puts the
+        // character back against it.
+        lasting(frame);
+        steps(2, k.keys);
+        EXPECT_EQ(c.position, glm::vec2(k.stop, 0));
+        EXPECT_EQ(c.velocity.x, 0.0f);
+        steps(30);
+        EXPECT_EQ(c.position, glm::vec2(k.stop, 0));
+        EXPECT_TRUE(c.onGround);
+    }
+}
+
+TEST_F(LongFrames, OnALadderEndWhereShortFramesEnd)
+{
+    struct Case {
+        Keys keys;
+        float startY;
+        float endY;
+        double length;
+    };
+    const Case cases[] = {
+        { up, 0, 144, 5 }, // onto the top of the ladder
+        { down, 144, 0, 1 }, // down to the floor at its foot
+        { down, 144, 0, 600 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(
+            testing::Message() << (k.keys.up ? "up" : "down") << ", a frame of " << k.length << " s");
+        reset();
+        floor(-4, 4);
+        ladder(2, 3);
+        Character& c = place(96, k.startY);
+        step();
+        steps(5, k.keys);
+        ASSERT_TRUE(c.climbing);
+        lasting(k.length);
+        step(k.keys);
+        lasting(frame);
+        for (int i = 0; c.climbing && i < 600; ++i)
+            step(k.keys);
+        steps(30);
+        EXPECT_FALSE(c.climbing);
+        EXPECT_TRUE(c.onGround);
+        EXPECT_EQ(c.position, glm::vec2(96, k.endY));
+    }
 }
 
 } // namespace
