@@ -58,6 +58,7 @@ void ColliderList::clear()
 {
     list.clear();
     firstAt.clear();
+    lowest = std::numeric_limits<float>::infinity();
 }
 
 Collider* ColliderList::find(float x, float y)
@@ -73,4 +74,6 @@ void ColliderList::indexLast()
     glm::vec2 at = list.back().position;
     if (isNumber(at.x, at.y))
         firstAt.try_emplace(positionKey(at.x, at.y), list.size() - 1);
+    if (at.y < lowest)
+        lowest = at.y;
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // null: -0 and +0 are equal, and a coordinate that is not a number equals nothing.
     Collider* find(float x, float y);
 
+    // The smallest y of any collider, ignoring coordinates that are not numbers; +infinity
+    // when there is none. Movement asks it to tell a fall that nothing can stop.
+    float lowestY() const { return lowest; }
+
 private:
     // Spreads position keys over the buckets. The seed is drawn afresh for every list, so that
     // no map file can pile its colliders into one bucket and make loading take quadratic time.
@@ -65,4 +70,5 @@ private:
     // Position key to the list index of the first collider there. Indices, unlike pointers,
     // stay right while the vector grows and when it is moved to another map.
     std::unordered_map<uint64_t, size_t, KeyHash> firstAt;
+    float lowest = std::numeric_limits<float>::infinity();
 };

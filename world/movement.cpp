@@ -129,11 +129,7 @@ bool mayMeetColliders(const Map& map, const Motion& start)
 {
     if (start.climbing || start.velocity.y > 0)
         return true;
-    for (const Collider& collider : map.colliders) {
-        if (collider.position.y <= start.position.y + tileSize)
-            return true;
-    }
-    return false;
+    return map.colliders.lowestY() <= start.position.y + tileSize;
 }
 
 // Moves a character through a frame of dt seconds in steps short enough that none skips a cell.

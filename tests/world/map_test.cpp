@@ -207,6 +207,11 @@ void expectSameAsScan(Map& map, const std::vector<glm::vec2>& probes, const char
 {
     for (glm::vec2 p : probes)
         EXPECT_EQ(map.colliderAt(p.x, p.y), scanFor(map, p.x, p.y)) << when << " at " << p.x << ", " << p.y;
+    float lowest = INFINITY;
+    for (const Collider& collider : map.colliders)
+        if (collider.position.y < lowest)
+            lowest = collider.position.y;
+    EXPECT_EQ(map.colliders.lowestY(), lowest) << when;
 }
 
 TEST_F(MapTest, ColliderAtAgreesWithAPlainScan)
