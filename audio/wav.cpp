@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +102,18 @@ ogg_int64_t declaredFrames(int fd)
     return frames;
 }
 
+// A fresh process meets every 4 KB page of the sample on its first write, and on a virtual
+// machine those faults cost about as much as the decoding. Large pages make them a few; the
+// memory still comes only as it is written, so a length a file merely declares costs nothing.
+void preferLargePages(std::vector<float>& frames)
+{
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = (uintptr_t(frames.data()) + page - 1) & ~(page - 1);
+    const uintptr_t end = uintptr_t(frames.data() + frames.capacity()) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 bool playable(const vorbis_info* info)
 {
     return info && info->channels >= 1 && info->channels <= maxChannels && info->rate >= 1
@@ -125,8 +139,10 @@ std::shared_ptr<SampleData> decode(OggVorbis_File& vorbis, ogg_int64_t declared)
     decoded->channels = unsigned(channels);
     decoded->sampleRate = unsigned(rate);
     std::vector<float>& frames = decoded->frames;
-    if (declared > 0)
+    if (declared > 0) {
         frames.reserve(size_t(declared) * size_t(channels));
+        preferLargePages(frames);
+    }
 
     for (;;) {
         float** pcm = nullptr;
