@@ -9,9 +9,9 @@
 // fast as they can be mixed; a real device still paces the thread as well, by blocking.
 //
 // A sound card's crystal is not the computer's: one that runs a little fast would drain the
-// lead and starve at every few minutes of play. A device that holds frames it has not played
-// yet has a clock of its own, and when it is about to run dry its clock wins, by at most
-// maxDrift of the time played, so that no device can make the mixer race.
+// lead and starve every few minutes. A device that holds frames it has not played yet has a
+// clock of its own, and when it is about to run dry its clock wins, by at most maxDrift of
+// the time played, so that no device can make the mixer race.
 class Pacer final {
 public:
     using Clock = std::chrono::steady_clock;

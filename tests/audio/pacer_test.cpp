@@ -28,10 +28,9 @@ struct Device {
     double speed;
 };
 
-// The mixing thread's loop on a clock of its own: waits as the pacer says, and otherwise writes
-// a block, for `seconds` of that clock. The thread may wake late by `lateness`. Checks after
-// every write that the mixer is no further ahead of the clock than the lead (and, for a device
-// with a clock, the drift it may pull), and counts the waits a device with a clock ran dry.
+// What a simulated run saw: how far ahead of the clock the mixer was right after a write, at
+// most and at least, in frames; how often a device with a clock had nothing left to play; and
+// the frames written.
 struct Played {
     double aheadMost = -1e9;
     double aheadLeast = 1e9;
@@ -39,6 +38,8 @@ struct Played {
     double written = 0;
 };
 
+// The mixing thread's loop on a clock of its own: waits as the pacer says, and otherwise writes
+// a block, for `seconds` of that clock. The thread may wake late by `lateness`.
 Played simulate(const Device& device, double seconds, Clock::duration lateness = Clock::duration::zero())
 {
     Pacer pacer(rate, block);
