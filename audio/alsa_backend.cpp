@@ -72,6 +72,14 @@ long AlsaBackend::write(const int16_t* frames, size_t count)
     return snd_pcm_recover(pcm, int(written), 1) < 0 ? -1 : 0;
 }
 
+long AlsaBackend::queued()
+{
+    snd_pcm_sframes_t delay = 0;
+    if (!pcm || snd_pcm_delay(pcm, &delay) < 0)
+        return -1;
+    return delay > 0 ? long(delay) : 0;
+}
+
 void AlsaBackend::close()
 {
     if (!pcm)

@@ -10,6 +10,7 @@ public:
     ~AlsaBackend() override;
     bool open(unsigned& sampleRate, unsigned& blockFrames, unsigned channels) override;
     long write(const int16_t* frames, size_t count) override;
+    long queued() override;
     void close() override;
 
 private:

@@ -1,10 +1,18 @@
 #include "audio/soloud.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "audio/alsa_backend.h"
+#include "audio/pacer.h"
 #include "audio/result.h"
 #include "audio/wav.h"
 
 namespace {
+
+// The mixing thread waits for the clock in naps no longer than this, so that deinit never
+// waits long for it, whatever the block length.
+constexpr std::chrono::milliseconds longestSleep{10};
 
 std::unique_ptr<Backend> makeBackend(unsigned backend)
 {
@@ -73,7 +81,14 @@ void Soloud::setLooping(unsigned handle, bool looping) { mixer.setLooping(handle
 
 void Soloud::mixLoop()
 {
+    Pacer pacer(rate, blockFrames);
+    pacer.start(Pacer::Clock::now());
     while (!stopping) {
+        const Pacer::Clock::duration wait = pacer.wait(Pacer::Clock::now(), device->queued());
+        if (wait > Pacer::Clock::duration::zero()) {
+            std::this_thread::sleep_for(std::min<Pacer::Clock::duration>(wait, longestSleep));
+            continue;
+        }
         mixer.mix(mixBuffer.data(), blockFrames);
         floatToS16(mixBuffer.data(), deviceBuffer.data(), mixBuffer.size());
         for (size_t done = 0; done < blockFrames;) {
@@ -85,5 +100,6 @@ void Soloud::mixLoop()
                 return;
             done += size_t(taken);
         }
+        pacer.wrote(blockFrames);
     }
 }

@@ -12,8 +12,9 @@
 class Wav;
 
 // The audio engine: a device opened by init, a mixer, and a thread of its own that mixes a
-// block, hands it to the device and waits for the device to want the next, until deinit.
-// Its operations may be called from the main thread while that thread runs.
+// block, hands it to the device and waits until both the device and the clock of the sample
+// rate want the next, until deinit. Its operations may be called from the main thread while
+// that thread runs.
 class Soloud final {
 public:
     // Flags of init.
@@ -51,6 +52,8 @@ public:
 
     bool running() const { return thread.joinable(); }
     unsigned sampleRate() const { return rate; }
+    // Frames mixed and handed to the device at a time, as the device granted them.
+    unsigned bufferSize() const { return blockFrames; }
     unsigned activeVoiceCount() const { return mixer.activeVoiceCount(); }
 
 private:

@@ -1,20 +1,15 @@
 // The end-to-end tests' helper for sound:
 //   audio_tool tone OUT.ogg             writes a short looping test track
-//   audio_tool loops TRACK.ogg RAW N    exit 0 when the capture RAW holds the track looping,
-//                                       sample for sample, at least N times to its end
+//   audio_tool loops TRACK.ogg RAW N S  exit 0 when the capture RAW holds the track looping,
+//                                       sample for sample, at least N times to its end, after
+//                                       no more than S seconds of silence
 //   audio_tool silent RAW               exit 0 when the capture holds only silence
-//   audio_tool pace FIFO RAW RATE       copies what is written into FIFO to RAW at RATE
-//                                       bytes a second, until the writer closes it: a clock
-//                                       for ALSA's file plugin, whose null slave has none
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/wav.h"
@@ -38,14 +33,19 @@ int main(int argc, char** argv)
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "tone" && argc == 3)
         return writeOgg(argv[2], toneFrames(2, 44100, 4410, 0.5f), 2, 44100) ? 0 : 1;
-    if (command == "loops" && argc == 5) {
+    if (command == "loops" && argc == 6) {
         Wav track;
         if (track.load(argv[2]) != 0)
             return 2;
-        const long start = findLoopingTrack(readCapture(argv[3]), expectedOutput(*track.data()),
-                                            unsigned(std::atoi(argv[4])));
+        const SampleData& data = *track.data();
+        const long start = findLoopingTrack(readCapture(argv[3]), expectedOutput(data), unsigned(std::atoi(argv[4])));
         if (start < 0) {
             std::fprintf(stderr, "the capture does not hold the track looping\n");
+            return 1;
+        }
+        const double silence = double(start) / data.channels / data.sampleRate;
+        if (silence > std::atof(argv[5])) {
+            std::fprintf(stderr, "the track starts after %.2f s of silence\n", silence);
             return 1;
         }
         return 0;
@@ -56,22 +56,6 @@ int main(int argc, char** argv)
                 return 1;
         return 0;
     }
-    if (command == "pace" && argc == 5) {
-        std::FILE* in = std::fopen(argv[2], "rb");
-        std::FILE* out = std::fopen(argv[3], "wb");
-        if (!in || !out)
-            return 2;
-        // Twenty reads a second; the writer blocks in between, as on a device with a clock.
-        std::vector<char> buffer(size_t(std::max(std::atol(argv[4]) / 20, 1L)));
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-            std::fwrite(buffer.data(), 1, got, out);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        std::fclose(in);
-        std::fclose(out);
-        return 0;
-    }
-    std::fprintf(stderr, "usage: audio_tool tone OUT | loops TRACK RAW N | silent RAW | pace FIFO RAW RATE\n");
+    std::fprintf(stderr, "usage: audio_tool tone OUT | loops TRACK RAW N S | silent RAW\n");
     return 2;
 }

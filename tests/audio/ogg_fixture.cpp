@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 
 #include <vorbis/vorbisenc.h>
@@ -22,7 +23,8 @@ std::vector<float> toneFrames(unsigned channels, unsigned sampleRate, size_t fra
     return out;
 }
 
-bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigned channels, unsigned sampleRate)
+bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigned channels, unsigned sampleRate,
+              int serial)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), std::fclose);
     if (!file)
@@ -40,7 +42,7 @@ bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigne
     vorbis_block block;
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
+    ogg_stream_init(&stream, serial);
 
     ogg_page page;
     ogg_packet packet;
@@ -104,6 +106,47 @@ std::string makeTempDir()
 void writeBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<OggPage> oggPages(const std::string& bytes)
+{
+    // The fixed part of a page header, then one lacing value per segment.
+    const size_t fixedHeader = 27;
+    const size_t segmentCountAt = 26;
+    std::vector<OggPage> pages;
+    for (size_t at = bytes.find("OggS"); at != std::string::npos; at = bytes.find("OggS", at + 1)) {
+        if (at + fixedHeader > bytes.size())
+            break;
+        OggPage page;
+        page.offset = at;
+        const size_t segments = static_cast<unsigned char>(bytes[at + segmentCountAt]);
+        page.headerSize = fixedHeader + segments;
+        if (page.body() > bytes.size())
+            break;
+        for (size_t i = 0; i < segments; ++i)
+            page.bodySize += static_cast<unsigned char>(bytes[at + fixedHeader + i]);
+        if (page.end() > bytes.size())
+            break;
+        pages.push_back(page);
+        at = page.end() - 1;
+    }
+    return pages;
+}
+
+void resealPage(std::string& bytes, const OggPage& page)
+{
+    ogg_page view;
+    view.header = reinterpret_cast<unsigned char*>(&bytes[page.offset]);
+    view.header_len = long(page.headerSize);
+    view.body = reinterpret_cast<unsigned char*>(&bytes[page.body()]);
+    view.body_len = long(page.bodySize);
+    ogg_page_checksum_set(&view);
 }
 
 std::vector<int16_t> expectedOutput(const SampleData& track)

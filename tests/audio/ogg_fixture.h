@@ -14,14 +14,33 @@
 std::vector<float> toneFrames(unsigned channels, unsigned sampleRate, size_t frames, float amplitude);
 
 // Encodes interleaved float frames to an Ogg Vorbis file. False when it cannot be written.
+// Files joined into a chain need serial numbers that differ.
 bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigned channels,
-              unsigned sampleRate);
+              unsigned sampleRate, int serial = 1);
 
 // A fresh empty folder below the system's temporary folder.
 std::string makeTempDir();
 
-// Writes bytes to a file as they are.
+// Writes bytes to a file as they are, and reads them back (empty when it cannot).
 void writeBytes(const std::string& path, const std::string& bytes);
+std::string readBytes(const std::string& path);
+
+// Where one Ogg page lies in a file's bytes: its header (with the segment table) and its body.
+struct OggPage {
+    size_t offset = 0;
+    size_t headerSize = 0;
+    size_t bodySize = 0;
+
+    size_t body() const { return offset + headerSize; }
+    size_t end() const { return offset + headerSize + bodySize; }
+};
+
+// The whole pages of an Ogg file in order; a cut-off page at the end is left out.
+std::vector<OggPage> oggPages(const std::string& bytes);
+
+// Sets the checksum of a page again after its bytes were changed, so that a reader takes the
+// change to the codec instead of dropping the page.
+void resealPage(std::string& bytes, const OggPage& page);
 
 // The track as the engine hands it to a 16-bit device at its own rate and full volume.
 std::vector<int16_t> expectedOutput(const SampleData& track);

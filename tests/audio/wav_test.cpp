@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <random>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "audio/result.h"
 #include "audio/wav.h"
@@ -59,8 +64,7 @@ TEST_F(WavTest, UnreadableFilesLeaveItEmpty)
 {
     const std::string good = dir + "/good.ogg";
     ASSERT_TRUE(writeOgg(good, toneFrames(2, 44100, 4000, 0.5f), 2, 44100));
-    std::ifstream in(good, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes = readBytes(good);
 
     struct Case {
         const char* name;
@@ -90,21 +94,261 @@ TEST_F(WavTest, UnreadableFilesLeaveItEmpty)
     EXPECT_EQ(wav.load(nullptr), AUDIO_INVALID_PARAMETER);
 }
 
-// A file cut off mid-stream plays the part before the cut rather than nothing.
+// Only a regular file is read. A FIFO without a writer would hold up an open that waits for
+// one, and a device may never end; a hang here is bounded by the test's time limit.
+TEST_F(WavTest, AnythingButARegularFileReadsAsMissing)
+{
+    const std::string fifo = dir + "/fifo.ogg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir + "/folder.ogg";
+    std::filesystem::create_directory(folder);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        Wav wav;
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
+        EXPECT_TRUE(wav.empty());
+    }
+}
+
+// A file cut off mid-stream plays the part before the cut rather than nothing: every whole
+// page before the cut, exactly as the whole file begins. (The page the cut runs through fails
+// its checksum and is lost, so the track spans several pages.)
 TEST_F(WavTest, ATruncatedFileKeepsWhatDecodes)
 {
+    const size_t frames = 44100 * 5;
     const std::string good = dir + "/good.ogg";
-    ASSERT_TRUE(writeOgg(good, toneFrames(2, 44100, 44100, 0.5f), 2, 44100));
-    std::ifstream in(good, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string path = dir + "/half.ogg";
+    ASSERT_TRUE(writeOgg(good, toneFrames(2, 44100, frames, 0.5f), 2, 44100));
+    const std::string bytes = readBytes(good);
+    ASSERT_GE(oggPages(bytes).size(), 5u);
+    const std::string path = dir + "/cut.ogg";
     writeBytes(path, bytes.substr(0, bytes.size() * 3 / 4));
 
+    Wav whole, cut;
+    ASSERT_EQ(whole.load(good.c_str()), AUDIO_OK);
+    EXPECT_EQ(cut.load(path.c_str()), AUDIO_OK);
+    ASSERT_FALSE(cut.empty());
+    const std::vector<float>& kept = cut.data()->frames;
+    EXPECT_GT(cut.data()->frameCount(), frames / 2);
+    EXPECT_LT(cut.data()->frameCount(), frames);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), whole.data()->frames.begin()));
+}
+
+// Header fields of the fixtures below, by their place in the first pages: the identification
+// header alone on the first page, the comment header opening the second, and the length of
+// the stream in the granule position of the last page.
+constexpr size_t rateInIdentification = 12;
+constexpr size_t vendorLengthInComment = 7;
+constexpr size_t granuleInPageHeader = 6;
+
+void putLittleEndian(std::string& bytes, size_t at, uint64_t value, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
+}
+
+void setRate(std::string& bytes, uint32_t rate)
+{
+    const OggPage first = oggPages(bytes).front();
+    putLittleEndian(bytes, first.body() + rateInIdentification, rate, 4);
+    resealPage(bytes, first);
+}
+
+void setDeclaredLength(std::string& bytes, uint64_t frames)
+{
+    const OggPage last = oggPages(bytes).back();
+    putLittleEndian(bytes, last.offset + granuleInPageHeader, frames, 8);
+    resealPage(bytes, last);
+}
+
+void setVendorLength(std::string& bytes, uint32_t length)
+{
+    const OggPage second = oggPages(bytes).at(1);
+    putLittleEndian(bytes, second.body() + vendorLengthInComment, length, 4);
+    resealPage(bytes, second);
+}
+
+// What a file can make the game hold is capped at ten minutes of mono or stereo. The fixture
+// is 4800 frames recorded at 8 kHz; declaring 8 frames a second makes the same frames exactly
+// ten minutes, and 7 a second makes them longer, so the caps are tested without encoding ten
+// minutes of sound. A declared length is not trusted: the frames decoded are counted too.
+TEST_F(WavTest, WhatAFileCanMakeItHoldIsCapped)
+{
+    const size_t frames = 4800;
+    const std::string path = dir + "/tone.ogg";
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, frames, 0.5f), 2, 8000));
+    const std::string bytes = readBytes(path);
+    ASSERT_EQ(oggPages(bytes).size(), 3u);
+    ASSERT_EQ(bytes.substr(oggPages(bytes)[1].body(), 7), "\x03vorbis");
+
+    struct Case {
+        const char* name;
+        std::function<void(std::string&)> edit;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"exactly ten minutes", [](std::string& b) { setRate(b, 8); }, true},
+        {"declaring more than ten minutes", [](std::string& b) { setRate(b, 7); }, false},
+        {"declaring a few frames, decoding more than ten minutes",
+         [](std::string& b) {
+             setRate(b, 7);
+             setDeclaredLength(b, 100);
+         },
+         false},
+        {"declaring a few frames, decoding ten minutes",
+         [](std::string& b) {
+             setRate(b, 8);
+             setDeclaredLength(b, 100);
+         },
+         true},
+        {"the highest rate", [](std::string& b) { setRate(b, 192000); }, true},
+        {"a higher rate", [](std::string& b) { setRate(b, 192001); }, false},
+        // Taken at its word, this vendor string would be an allocation of 2 GB.
+        {"a comment header asking for 2 GB", [](std::string& b) { setVendorLength(b, 0x7ffffff0); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string edited = bytes;
+        c.edit(edited);
+        const std::string editedPath = dir + "/edited.ogg";
+        writeBytes(editedPath, edited);
+        Wav wav;
+        EXPECT_EQ(wav.load(editedPath.c_str()), c.loads ? AUDIO_OK : AUDIO_FILE_LOAD_FAILED);
+        EXPECT_EQ(wav.empty(), !c.loads);
+        if (c.loads) {
+            EXPECT_GT(wav.data()->frameCount(), frames / 2);
+        }
+    }
+
+    const std::string surround = dir + "/surround.ogg";
+    ASSERT_TRUE(writeOgg(surround, toneFrames(3, 8000, frames, 0.5f), 3, 8000));
     Wav wav;
-    EXPECT_EQ(wav.load(path.c_str()), AUDIO_OK);
-    ASSERT_FALSE(wav.empty());
-    EXPECT_GT(wav.data()->frameCount(), 0u);
-    EXPECT_LT(wav.data()->frameCount(), 44100u);
+    EXPECT_EQ(wav.load(surround.c_str()), AUDIO_FILE_LOAD_FAILED);
+    EXPECT_TRUE(wav.empty());
+}
+
+// Streams joined one after another play as one track when they share a format; a chain whose
+// links differ in channels or rate would need converting, and does not load.
+TEST_F(WavTest, AChainPlaysAsOneTrackWhenItsLinksAgree)
+{
+    const std::string first = dir + "/first.ogg";
+    const std::string second = dir + "/second.ogg";
+    ASSERT_TRUE(writeOgg(first, toneFrames(2, 44100, 3000, 0.5f), 2, 44100, 1));
+    ASSERT_TRUE(writeOgg(second, toneFrames(2, 44100, 2000, 0.3f), 2, 44100, 2));
+    Wav a, b;
+    ASSERT_EQ(a.load(first.c_str()), AUDIO_OK);
+    ASSERT_EQ(b.load(second.c_str()), AUDIO_OK);
+    const std::string chain = dir + "/chain.ogg";
+    writeBytes(chain, readBytes(first) + readBytes(second));
+
+    Wav wav;
+    ASSERT_EQ(wav.load(chain.c_str()), AUDIO_OK);
+    std::vector<float> expected = a.data()->frames;
+    expected.insert(expected.end(), b.data()->frames.begin(), b.data()->frames.end());
+    EXPECT_EQ(wav.data()->frames, expected);
+
+    const Format others[] = {{1, 44100, 2000}, {2, 22050, 2000}};
+    for (const Format& other : others) {
+        SCOPED_TRACE(std::to_string(other.channels) + " channels at " + std::to_string(other.sampleRate));
+        ASSERT_TRUE(writeOgg(second, toneFrames(other.channels, other.sampleRate, other.frames, 0.3f),
+                             other.channels, other.sampleRate, 2));
+        writeBytes(chain, readBytes(first) + readBytes(second));
+        EXPECT_EQ(wav.load(chain.c_str()), AUDIO_FILE_LOAD_FAILED);
+        EXPECT_TRUE(wav.empty());
+    }
+}
+
+// Damaged copies of a short track, made with a fixed seed: flipped bytes (some with the page
+// checksums set again, so that the damage reaches the decoder instead of the page being
+// dropped), overwritten header fields, cuts, lost or repeated pages, and chains. Each one
+// loads or loads empty, and what loads is a sample the mixer can play. In the sanitizer build a
+// bad read, undefined behaviour or a leak on any of these ends the run with a report.
+TEST_F(WavTest, DamagedFilesLoadOrLoadEmpty)
+{
+    const std::string path = dir + "/track.ogg";
+    std::vector<float> music = toneFrames(2, 44100, 22050, 0.4f);
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<float> noise(-0.1f, 0.1f);
+    for (float& v : music)
+        v += noise(random);
+    ASSERT_TRUE(writeOgg(path, music, 2, 44100, 1));
+    const std::string track = readBytes(path);
+    ASSERT_TRUE(writeOgg(path, toneFrames(1, 22050, 5000, 0.4f), 1, 22050, 2));
+    const std::string other = readBytes(path);
+    const std::vector<OggPage> pages = oggPages(track);
+    ASSERT_GE(pages.size(), 4u);
+    // The identification, comment and setup headers, where one wrong field changes everything.
+    const size_t headersEnd = pages[2].offset;
+
+    auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+    auto flipBytes = [&](std::string& bytes, size_t from, size_t to) {
+        for (size_t n = 1 + below(8); n > 0; --n)
+            bytes[from + below(to - from)] ^= char(1 + below(255));
+    };
+    auto resealAll = [](std::string& bytes) {
+        for (const OggPage& page : oggPages(bytes))
+            resealPage(bytes, page);
+    };
+    auto pageBytes = [&](const OggPage& page) { return track.substr(page.offset, page.end() - page.offset); };
+
+    const int mutants = 300;
+    const int kinds = 7;
+    int loaded = 0;
+    for (int i = 0; i < mutants; ++i) {
+        std::string bytes = track;
+        switch (i % kinds) {
+        case 0:
+            flipBytes(bytes, 0, bytes.size());
+            break;
+        case 1:
+            flipBytes(bytes, headersEnd, bytes.size());
+            resealAll(bytes);
+            break;
+        case 2:
+            flipBytes(bytes, 0, headersEnd);
+            resealAll(bytes);
+            break;
+        case 3:
+            bytes.resize(below(bytes.size()));
+            break;
+        case 4: {
+            const OggPage& page = pages[below(pages.size())];
+            bytes.erase(page.offset, page.end() - page.offset);
+            break;
+        }
+        case 5: {
+            const OggPage& page = pages[below(pages.size())];
+            bytes.insert(pages[below(pages.size())].offset, pageBytes(page));
+            break;
+        }
+        case 6:
+            bytes += below(2) ? other : track;
+            flipBytes(bytes, 0, bytes.size());
+            resealAll(bytes);
+            break;
+        }
+        SCOPED_TRACE("mutant " + std::to_string(i));
+        writeBytes(path, bytes);
+        Wav wav;
+        const int result = wav.load(path.c_str());
+        ASSERT_EQ(result == AUDIO_OK, !wav.empty());
+        if (result != AUDIO_OK) {
+            ASSERT_EQ(result, AUDIO_FILE_LOAD_FAILED);
+            continue;
+        }
+        ++loaded;
+        const SampleData& data = *wav.data();
+        ASSERT_GE(data.channels, 1u);
+        ASSERT_LE(data.channels, 2u);
+        ASSERT_GE(data.sampleRate, 1u);
+        ASSERT_LE(data.sampleRate, 192000u);
+        ASSERT_EQ(data.frames.size() % data.channels, 0u);
+        ASSERT_GT(data.frameCount(), 0u);
+        ASSERT_LE(data.frameCount(), size_t(data.sampleRate) * 600);
+        ASSERT_TRUE(std::all_of(data.frames.begin(), data.frames.end(), [](float v) { return std::isfinite(v); }));
+    }
+    // Most damage past the headers leaves something to play; the mutants are not all refused
+    // at the door.
+    EXPECT_GT(loaded, mutants / 4);
 }
 
 }  // namespace

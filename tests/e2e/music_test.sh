@@ -13,35 +13,17 @@ mkdir -p "$WORK/data/audio" "$WORK/home"
 "$tool" tone "$WORK/tone.ogg" || fail "cannot make the test track"
 
 # ALSA's "default" as the process sees it, through a HOME of the test's own: the file plugin
-# writing into a pipe that audio_tool drains at twice the rate of 44.1 kHz stereo 16-bit,
-# into the capture $1. The plugin's null slave has no clock: unpaced, the game's mixer would
-# write hundreds of megabytes a second.
+# writing into the capture $1. Its null slave has no clock and takes whatever it is given at
+# once: only the game's own pacing keeps the capture as long as the game played.
 export HOME="$WORK/home"
 unset XDG_CONFIG_HOME
-PACER=
 capture_to() {
-  rm -f "$1" "$WORK/pipe"
-  mkfifo "$WORK/pipe"
-  echo "pcm.!default { type file slave.pcm \"null\" file \"$WORK/pipe\" format \"raw\" }" >"$HOME/.asoundrc"
-  "$tool" pace "$WORK/pipe" "$1" 352800 &
-  PACER=$!
+  rm -f "$1"
+  echo "pcm.!default { type file slave.pcm \"null\" file \"$1\" format \"raw\" }" >"$HOME/.asoundrc"
 }
 no_sound_card() { echo 'pcm.!default { type hw card "Nothing" }' >"$HOME/.asoundrc"; }
-stop_pacer() {
-  [ -n "$PACER" ] && kill "$PACER" 2>/dev/null
-  PACER=
-}
-trap 'stop_pacer; stop_game; rm -rf "$WORK"' EXIT
 
-# The pacer ends when the game closes the device.
-wait_pacer() {
-  local i
-  for ((i = 0; i < 100; i++)); do
-    kill -0 "$PACER" 2>/dev/null || { wait "$PACER"; PACER=; return 0; }
-    sleep 0.05
-  done
-  fail "$case: the game did not let the sound device go"
-}
+now() { date +%s.%N; }
 
 # Until the capture $1 holds $2 bytes.
 wait_written() {
@@ -53,8 +35,20 @@ wait_written() {
   fail "the game wrote less than $2 bytes of sound to $1"
 }
 
+# The capture $1 (44.1 kHz stereo 16-bit) holds no more sound than the game ran, from $2 to $3
+# (seconds), give or take a tenth of a second: a mixer that ran ahead of the clock would have
+# written far more.
+check_length() {
+  local bytes
+  bytes=$(stat -c %s "$1")
+  awk -v bytes="$bytes" -v from="$2" -v to="$3" 'BEGIN { exit !(bytes / 176400 <= to - from + 0.1) }' ||
+    fail "$case: $bytes bytes of sound in $(awk -v from="$2" -v to="$3" 'BEGIN { print to - from }') s"
+}
+
 # Starts the game, lets it play until $1 holds $2 bytes (or, without $1, a while), closes it.
 play_and_close() {
+  local started
+  started=$(now)
   start_game
   wait_window
   if [ -n "${1:-}" ]; then wait_written "$1" "$2"; else sleep 0.5; fi
@@ -62,16 +56,18 @@ play_and_close() {
   wait_exit 5
   [ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
   [ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
-  [ -n "$PACER" ] && wait_pacer
+  [ -n "${1:-}" ] && check_length "$1" "$started" "$(now)"
   return 0
 }
 
 # The test track is 4410 frames of 4 bytes. From the menu, through the fade, into a level:
 # the state changes neither restart nor interrupt the track, so the whole capture after the
-# silence before the start is the track looping, sample for sample.
+# silence before the start is the track looping, sample for sample. That silence is what the
+# game took to decode the track after starting the engine: well under a second.
 case="music present"
 cp "$WORK/tone.ogg" "$track"
 capture_to "$WORK/present.raw"
+started=$(now)
 start_game
 wait_window
 sleep 0.2
@@ -80,12 +76,13 @@ in_level() { pixel_is "$1" 20 20 51,102,153; }
 wait_shot 5 "$WORK/menu.png" menu_shows || fail "$case: no menu"
 hold_key Return
 wait_shot 5 "$WORK/level.png" in_level || fail "$case: New did not start the level"
+wait_written "$WORK/present.raw" $((4410 * 4 * 12))
 close_window
 wait_exit 5
 [ "$GAME_RC" = 0 ] || fail "$case: exit code $GAME_RC"
 [ -s "$WORK/out.txt" ] && fail "$case: the game printed: $(cat "$WORK/out.txt")"
-wait_pacer
-"$tool" loops "$track" "$WORK/present.raw" 10 || fail "$case: the device did not get the track looping"
+check_length "$WORK/present.raw" "$started" "$(now)"
+"$tool" loops "$track" "$WORK/present.raw" 10 1 || fail "$case: the device did not get the track looping"
 
 case="music missing"
 rm -f "$track"

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
-#include <stb_vorbis.h>
+#include "audio/wav.h"
 
 namespace
 {
@@ -15,18 +14,21 @@ const char* musicPath = "data/audio/Tolvenar_-_10_-_Ghost_Light.ogg";
 
 struct Decoded {
     int channels = 0, rate = 0, frames = 0;
-    std::vector<short> samples; // interleaved
-    float at(int frame, int ch) const { return samples[size_t(frame) * channels + ch] / 32768.0f; }
+    std::vector<float> samples; // interleaved
+    float at(int frame, int ch) const { return samples[size_t(frame) * channels + ch]; }
 };
 
 Decoded decode()
 {
     Decoded d;
-    short* out = nullptr;
-    d.frames = stb_vorbis_decode_filename(musicPath, &d.channels, &d.rate, &out);
-    if (d.frames > 0 && out)
-        d.samples.assign(out, out + size_t(d.frames) * d.channels);
-    std::free(out);
+    Wav wav;
+    wav.load(musicPath);
+    if (wav.empty())
+        return d;
+    d.channels = int(wav.data()->channels);
+    d.rate = int(wav.data()->sampleRate);
+    d.frames = int(wav.data()->frameCount());
+    d.samples = wav.data()->frames;
     return d;
 }
 
