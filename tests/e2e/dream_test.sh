@@ -14,7 +14,6 @@ put_file data/maps/house/bedroom.txt \
 start_game
 wait_window
 
-menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
 wait_shot 5 "$WORK/menu.png" menu_shows || fail "no menu"
 hold_key Return
 in_main() {

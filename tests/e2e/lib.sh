@@ -144,3 +144,6 @@ wait_shot() {
 
 # Whether pixel ($2, $3) of image $1 is exactly the colour $4 ("r,g,b").
 pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
+
+# Whether the title menu shows in screenshot $1: its bright title and items in the middle.
+menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }

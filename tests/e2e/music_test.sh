@@ -71,7 +71,6 @@ started=$(now)
 start_game
 wait_window
 sleep 0.2
-menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
 in_level() { pixel_is "$1" 20 20 51,102,153; }
 wait_shot 5 "$WORK/menu.png" menu_shows || fail "$case: no menu"
 hold_key Return

@@ -12,7 +12,6 @@ put_map e2e/other 'not_dream\nbackcolour:0.600000:0.200000:0.200000\n'
 start_game
 wait_window
 
-menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
 wait_shot 5 "$WORK/menu.png" menu_shows || fail "no menu"
 hold_key Return
 

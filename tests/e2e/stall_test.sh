@@ -11,7 +11,6 @@ put_map house/main 'backcolour:0.200000:0.400000:0.600000\n'
 start_game
 wait_window
 
-menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
 wait_shot 5 "$WORK/menu.png" menu_shows || fail "no menu"
 hold_key Return
 
