@@ -16,16 +16,23 @@ const char* const trimSet = " \t\n\r";
 
 std::FILE* openDataFile(const char* path)
 {
-    // Non-blocking, or opening a FIFO would wait for a writer; on a regular file the flag
-    // changes nothing.
-    int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0)
+    // Looked at before it is opened: an O_PATH descriptor names the file without opening it, so
+    // a FIFO's writer is not woken and a device's open, with whatever it sets off, never runs.
+    // The same file, and only a regular one, is then opened through the descriptor, never
+    // through the name again, which may have changed in between.
+    int located = open(path, O_PATH | O_CLOEXEC);
+    if (located < 0)
         return nullptr;
     struct stat info;
-    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(descriptor);
-        return nullptr;
+    int descriptor = -1;
+    if (fstat(located, &info) == 0 && S_ISREG(info.st_mode)) {
+        char reopen[32];
+        std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", located);
+        descriptor = open(reopen, O_RDONLY | O_NOCTTY | O_CLOEXEC);
     }
+    close(located);
+    if (descriptor < 0)
+        return nullptr;
     std::FILE* file = fdopen(descriptor, "rb");
     if (!file)
         close(descriptor);
@@ -78,17 +85,18 @@ void createFile(const char* path, const char* text)
     int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (descriptor < 0)
         return;
-    size_t left = std::strlen(text);
-    while (left > 0) {
-        ssize_t wrote = write(descriptor, text, left);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            break;
-        text += wrote;
-        left -= static_cast<size_t>(wrote);
-    }
-    close(descriptor);
+    const size_t length = std::strlen(text);
+    ssize_t wrote;
+    do
+        wrote = write(descriptor, text, length);
+    while (wrote < 0 && errno == EINTR);
+    // A regular file takes a write whole unless the disk is full or a file-size limit is
+    // reached, and a second write past such a limit would raise SIGXFSZ, which ends the game:
+    // a short write is a failed one. The file is ours, made by this call, so a failed one is
+    // removed rather than left as a fragment that every later load would read as the map.
+    const bool whole = wrote == static_cast<ssize_t>(length);
+    if (close(descriptor) != 0 || !whole)
+        unlink(path);
 }
 
 bool staysInFolder(const std::string& name)

@@ -11,9 +11,9 @@
 // trimmed of space, tab, LF and CR at both ends (so CR LF files read like LF files) and split
 // on ':' into pieces; the first piece is the key.
 
-// Opens a data file for reading, in binary mode, or gives null. Only a regular file opens: a
-// FIFO, a device, a folder or a socket counts as unreadable, and the open never waits for a
-// writer. The type is checked on what was opened, not on the name beforehand. Every reader of a
+// Opens a data file for reading, in binary mode, or gives null. Only a regular file (or a link
+// to one) is ever opened: a FIFO, a device, a folder or a socket counts as unreadable and is
+// not opened at all, so nothing waits for a writer and no device's open runs. Every reader of a
 // data file (text, image, font) opens it through this.
 std::FILE* openDataFile(const char* path);
 
@@ -32,7 +32,8 @@ void writeFile(const char* path, const char* text);
 // Writes the NUL-terminated text as a new file, only where nothing of that name exists: an
 // existing file, a FIFO, a folder or a link (dangling or not) is left as it is and nothing is
 // written, so a link is never followed at the last component. Mode 0666 less the umask, as
-// writeFile gives. Fails silently, as writeFile does.
+// writeFile gives. Fails silently, as writeFile does; a write cut short (a full disk, a
+// file-size limit) leaves no file rather than a part of the text.
 void createFile(const char* path, const char* text);
 
 // Whether a name taken from a data file, joined to a folder, stays below that folder: false

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,3 +81,45 @@ inline std::string reportFromChild(const std::function<std::string()>& body, Chi
         return "<failed>";
     return report;
 }
+
+// A writer waiting on the other end of a FIFO. Its open returns only once something opens the
+// FIFO for reading, even for an instant, so a test can tell whether a loader opened a path at
+// all, not merely whether it read from it.
+class BlockedWriter
+{
+public:
+    explicit BlockedWriter(const std::string& fifo)
+    {
+        std::fflush(nullptr);
+        writer = fork();
+        if (writer == 0) {
+            alarm(childTimeLimit);
+            _exit(open(fifo.c_str(), O_WRONLY) >= 0 ? 0 : 1);
+        }
+        // The open is the one place the writer sleeps: once it sleeps, it waits in there.
+        for (int tries = 0; writer > 0 && !blocked() && tries < 2000; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    BlockedWriter(const BlockedWriter&) = delete;
+    BlockedWriter& operator=(const BlockedWriter&) = delete;
+    ~BlockedWriter()
+    {
+        if (writer <= 0)
+            return;
+        kill(writer, SIGKILL);
+        while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) { }
+    }
+
+    // Still asleep in its open. A reader's open wakes it at once, in the reader's own call, so
+    // this needs no waiting: right after a load it tells whether the load opened the FIFO.
+    bool blocked() const
+    {
+        std::ifstream stat("/proc/" + std::to_string(writer) + "/stat");
+        std::string pid, name, state;
+        // The name is in parentheses and holds no space here: the test's own executable name.
+        return writer > 0 && stat >> pid >> name >> state && state == "S";
+    }
+
+private:
+    pid_t writer = -1;
+};

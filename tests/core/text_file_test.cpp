@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -161,6 +163,36 @@ TEST(OpenDataFile, OpensOnlyRegularFilesAndNeverBlocks)
     });
     EXPECT_EQ(opened, "");
     close(listener);
+}
+
+// Opening a FIFO, even without blocking and only to look at it, lets a writer waiting on it go
+// on, as opening a device runs whatever its open sets off: nothing but a regular file is opened.
+TEST(OpenDataFile, NeverOpensAFifoAWriterWaitsOn)
+{
+    TempFile fifo("waited.txt");
+    ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+    const char* path = fifo.path.c_str();
+    const std::pair<const char*, std::function<bool()>> readers[] = {
+        {"openDataFile",
+         [&] {
+             std::FILE* file = openDataFile(path);
+             if (file)
+                 std::fclose(file);
+             return file != nullptr;
+         }},
+        {"readFile",
+         [&] {
+             std::unique_ptr<char[]> text(readFile(path));
+             return text != nullptr;
+         }},
+        {"fileExists", [&] { return fileExists(path); }},
+    };
+    for (const auto& [name, opens] : readers) {
+        BlockedWriter writer(fifo.path);
+        ASSERT_TRUE(writer.blocked());
+        EXPECT_FALSE(opens()) << name;
+        EXPECT_TRUE(writer.blocked()) << name << " opened the FIFO";
+    }
 }
 
 TEST(WriteFile, RoundTripsAndFailsSilently)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -254,6 +255,38 @@ TEST_F(MapFileTest, SpecialFilesLoadTheDefaultWithoutBlockingOrWriting)
     fs::create_symlink("real.txt", "data/maps/alias.txt");
     EXPECT_FALSE(Map("alias").dream);
     EXPECT_EQ(bytesOf("data/maps/real.txt"), "tileset:forest\nnot_dream\n");
+}
+
+// A map that is a FIFO a writer waits on: the load must not open it, even to look, or the
+// writer goes on; the map loads as the default in memory and nothing is written.
+TEST_F(MapFileTest, AFifoMapIsNeverOpened)
+{
+    ASSERT_EQ(mkfifo("data/maps/waited.txt", 0666), 0);
+    const std::string before = treeListing();
+    BlockedWriter writer("data/maps/waited.txt");
+    ASSERT_TRUE(writer.blocked());
+    EXPECT_EQ(summary(Map("waited")), defaultSummary);
+    EXPECT_TRUE(writer.blocked()) << "the load opened the FIFO";
+    EXPECT_EQ(treeListing(), before);
+}
+
+// A full disk, for one process: a file-size limit cuts the default map's write short. What was
+// written must not stay as the map, or every later entry would load the fragment. The limit's
+// signal keeps its default action, which ends the process: the write is not retried past it.
+TEST_F(MapFileTest, ADefaultMapCutShortLeavesNoFile)
+{
+    const std::string path = "data/maps/cut.txt";
+    const std::string report = reportFromChild([] {
+        const rlimit limit { 20, 20 };
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("<no limit>");
+        return summary(Map("cut"));
+    });
+    EXPECT_EQ(report, defaultSummary);
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    EXPECT_EQ(summary(Map("cut")), defaultSummary);
+    EXPECT_EQ(bytesOf(path), "tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n");
 }
 
 TEST_F(MapFileTest, TilesetAndCharacterNamesLeavingTheirFoldersReadNothing)
