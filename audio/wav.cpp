@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -41,19 +42,24 @@ struct Descriptor {
     }
 };
 
-// Only a regular file opens: a FIFO, a device, a folder or a socket reads as missing. Opened
-// non-blocking so that a FIFO without a writer does not hold up start-up, and checked on what
-// was opened, so that the name cannot change type between the check and the open.
+// Only a regular file is opened: a FIFO, a device, a folder or a socket reads as missing without
+// being opened at all, since the open of a device or a FIFO can have effects of its own (a writer
+// blocked on a FIFO goes on). The path is looked up to a descriptor that opens nothing, the file
+// it found is checked, and only then opened through the process's own link to that descriptor,
+// so that the name cannot change type in between. Links are followed, and that open checks read
+// permission as any open does.
 int openRegularFile(const char* path)
 {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const int found = open(path, O_PATH | O_CLOEXEC);
+    if (found < 0)
         return -1;
+    int fd = -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    char self[32];
+    if (fstat(found, &info) == 0 && S_ISREG(info.st_mode)
+        && std::snprintf(self, sizeof self, "/proc/self/fd/%d", found) < int(sizeof self))
+        fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    close(found);
     return fd;
 }
 

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "audio/result.h"
 #include "audio/wav.h"
 #include "tests/audio/ogg_fixture.h"
+#include "tests/child_process.h"
 
 namespace {
 
@@ -94,19 +101,117 @@ TEST_F(WavTest, UnreadableFilesLeaveItEmpty)
     EXPECT_EQ(wav.load(nullptr), AUDIO_INVALID_PARAMETER);
 }
 
-// Only a regular file is read. A FIFO without a writer would hold up an open that waits for
-// one, and a device may never end; a hang here is bounded by the test's time limit.
-TEST_F(WavTest, AnythingButARegularFileReadsAsMissing)
+// A writer that opens a FIFO for writing, in a child process of its own, and is held in that
+// open until something opens the FIFO for reading: while it is held, nothing has.
+class BlockedWriter final
+{
+public:
+    explicit BlockedWriter(const std::string& fifo)
+    {
+        std::fflush(nullptr);
+        child = fork();
+        if (child == 0) {
+            alarm(childTimeLimit);
+            open(fifo.c_str(), O_WRONLY);
+            _exit(0);
+        }
+    }
+    ~BlockedWriter()
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    // The kernel names the call a process waits in, and reports one woken from its wait as
+    // running: once something has opened the FIFO for reading, this is false at once.
+    bool held() const
+    {
+        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
+        long call = -1;
+        return in >> call && call == SYS_openat;
+    }
+    // Until the writer waits in its open, up to the child's time limit.
+    bool waitHeld() const
+    {
+        for (unsigned i = 0; i < childTimeLimit * 100 && child > 0; ++i) {
+            if (held())
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+private:
+    pid_t child = -1;
+};
+
+// Only a regular file is opened, or even read: anything else reads as missing before an open
+// could do anything of its own. A FIFO's open would let a writer waiting on it go on (and a
+// device's may do worse), a FIFO without a writer could hold up start-up, and a device may
+// never end. Links are followed to what they name; a hang here is bounded by the test's time
+// limit.
+TEST_F(WavTest, NothingButARegularFileIsOpened)
 {
     const std::string fifo = dir + "/fifo.ogg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = dir + "/fifo link.ogg";
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    for (const std::string& path : { fifo, fifoLink }) {
+        SCOPED_TRACE(path);
+        BlockedWriter writer(fifo);
+        ASSERT_TRUE(writer.waitHeld());
+        Wav wav;
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
+        EXPECT_TRUE(wav.empty());
+        EXPECT_TRUE(writer.held()) << "the load opened the FIFO";
+    }
+
     const std::string folder = dir + "/folder.ogg";
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    for (const std::string& path : { folder, std::string("/dev/zero") }) {
         SCOPED_TRACE(path);
         Wav wav;
         EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
         EXPECT_TRUE(wav.empty());
+    }
+
+    const std::string track = dir + "/track.ogg";
+    ASSERT_TRUE(writeOgg(track, toneFrames(2, 44100, 3000, 0.5f), 2, 44100));
+    const std::string trackLink = dir + "/track link.ogg";
+    ASSERT_EQ(symlink(track.c_str(), trackLink.c_str()), 0);
+    Wav wav;
+    EXPECT_EQ(wav.load(trackLink.c_str()), AUDIO_OK);
+    ASSERT_FALSE(wav.empty());
+    EXPECT_EQ(wav.data()->frameCount(), 3000u);
+}
+
+// The file is opened as the user the game runs as, whom its mode may refuse (unlike root, whom
+// the tests run as): a file that user may not read reads as missing, one they may read loads.
+TEST_F(WavTest, AFileTheUserMayNotReadReadsAsMissing)
+{
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string path = dir + "/track.ogg";
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 44100, 3000, 0.5f), 2, 44100));
+    struct Case {
+        mode_t mode;
+        int result;
+        size_t frames;
+    };
+    const Case cases[] = { { 0644, AUDIO_OK, 3000 }, { 0200, AUDIO_FILE_NOT_FOUND, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string report = reportFromChild(
+            [&] {
+                Wav wav;
+                const int result = wav.load(path.c_str());
+                return std::to_string(result) + " "
+                    + std::to_string(wav.empty() ? 0 : wav.data()->frameCount());
+            },
+            ChildUser::nobody);
+        EXPECT_EQ(report, std::to_string(c.result) + " " + std::to_string(c.frames));
     }
 }
 
