@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -23,13 +26,16 @@ constexpr int decodeChunkFrames = 4096;
 // Mono and stereo are what the mixer places; a surround file has no sound meaning to pan.
 constexpr int maxChannels = 2;
 
-// The longest track that loads, far beyond what a looping background track needs. With the
-// rate bound below it caps what a file can make the game hold: a header field or a stream that
-// never ends cannot ask for more. A track that declares or decodes to more loads empty.
-constexpr long maxSeconds = 10 * 60;
-// The highest rate studios record at; without a bound on the rate, a bound in seconds bounds
-// nothing.
+// What any file can make the game hold, whatever its rate: ten minutes of stereo at 48 kHz,
+// 230 MB of floats, far beyond what a looping background track needs (a mono track may run
+// twice as long, a 192 kHz one a quarter). A header field or a stream that never ends cannot
+// ask for more: a track that declares or decodes to more loads empty.
+constexpr ogg_int64_t maxTrackSamples = ogg_int64_t(10 * 60) * 48000 * 2;
+// The highest rate studios record at; a higher one is damage, not music.
 constexpr long maxSampleRate = 192000;
+
+// What the search for the declared length reads at a time.
+constexpr long scanBlockBytes = 65536;
 
 // Owns the descriptor that the decoder reads through the callbacks below.
 struct Descriptor {
@@ -41,19 +47,24 @@ struct Descriptor {
     }
 };
 
-// Only a regular file opens: a FIFO, a device, a folder or a socket reads as missing. Opened
-// non-blocking so that a FIFO without a writer does not hold up start-up, and checked on what
-// was opened, so that the name cannot change type between the check and the open.
+// Only a regular file is opened: a FIFO, a device, a folder or a socket reads as missing without
+// being opened at all, since the open of a device or a FIFO can have effects of its own (a writer
+// blocked on a FIFO goes on). The path is looked up to a descriptor that opens nothing, the file
+// it found is checked, and only then opened through the process's own link to that descriptor,
+// so that the name cannot change type in between. Links are followed, and that open checks read
+// permission as any open does.
 int openRegularFile(const char* path)
 {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    const int found = open(path, O_PATH | O_CLOEXEC);
+    if (found < 0)
         return -1;
+    int fd = -1;
     struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
+    char self[32];
+    if (fstat(found, &info) == 0 && S_ISREG(info.st_mode)
+        && std::snprintf(self, sizeof self, "/proc/self/fd/%d", found) < int(sizeof self))
+        fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    close(found);
     return fd;
 }
 
@@ -75,36 +86,76 @@ size_t readCallback(void* buffer, size_t size, size_t count, void* source)
 // either: the Descriptor closes what load opened, whether or not the decoder took it.
 const ov_callbacks streamCallbacks = {readCallback, nullptr, nullptr, nullptr};
 
-// The length the file declares: where its last whole page ends, in frames (for a chain, where
-// the last link's last page ends). -1 when the tail of the file holds no whole page that says.
-// A damaged file may declare anything; this decides only what is reserved, within the cap.
+// The identification header that opens a Vorbis stream, on the page that begins it.
+bool beginsVorbis(const ogg_page& page)
+{
+    static const unsigned char signature[] = { 0x01, 'v', 'o', 'r', 'b', 'i', 's' };
+    return page.body_len >= long(sizeof signature)
+        && std::memcmp(page.body, signature, sizeof signature) == 0;
+}
+
+// The length the file declares, in frames: where the Vorbis stream of each link of the chain
+// ends by its last page, summed over the links; 0 when no page says. The whole file is read, as
+// the decoder reads it, so that bytes after the last page cannot hide it. A damaged file may
+// declare anything: this only decides what is reserved, and turns away before decoding a file
+// that would be turned away after. Links already ended that declare more frames than the cap
+// holds samples are more than the cap whatever the channels, so the search stops there.
 ogg_int64_t declaredFrames(int fd)
 {
-    // The longest a page can be, so that the tail holds the last page whole.
-    constexpr off_t maxPageBytes = 65307;
-    struct stat info;
-    if (fstat(fd, &info) != 0)
-        return -1;
-    const off_t from = std::max<off_t>(0, info.st_size - maxPageBytes);
+    // The lengths of the links before the current one, summed.
+    ogg_int64_t earlier = 0;
+    // Where the current link's Vorbis stream ends so far, and which stream that is.
+    ogg_int64_t current = 0;
+    bool inVorbis = false;
+    long vorbisSerial = 0;
+    // As the decoder takes a chain: a page that begins a stream other than the link's own,
+    // after pages that begin none, begins the next link.
+    bool pastHeaders = false;
+
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    char* tail = ogg_sync_buffer(&sync, long(info.st_size - from));
-    const ssize_t got = tail ? pread(fd, tail, size_t(info.st_size - from), from) : -1;
-    ogg_int64_t frames = -1;
-    if (got > 0 && ogg_sync_wrote(&sync, long(got)) == 0) {
+    for (off_t at = 0; earlier <= maxTrackSamples;) {
+        char* buffer = ogg_sync_buffer(&sync, scanBlockBytes);
+        if (!buffer)
+            break;
+        ssize_t got;
+        do
+            got = pread(fd, buffer, size_t(scanBlockBytes), at);
+        while (got < 0 && errno == EINTR);
+        if (got <= 0 || ogg_sync_wrote(&sync, long(got)) != 0)
+            break;
+        at += got;
         // Pages whose checksum fails are skipped (-1), as the decoder skips them.
         ogg_page page;
-        for (int found; (found = ogg_sync_pageout(&sync, &page)) != 0;)
-            if (found > 0 && ogg_page_granulepos(&page) >= 0)
-                frames = ogg_page_granulepos(&page);
+        for (int found; (found = ogg_sync_pageout(&sync, &page)) != 0;) {
+            if (found < 0)
+                continue;
+            const long serial = ogg_page_serialno(&page);
+            if (!ogg_page_bos(&page)) {
+                pastHeaders = true;
+            } else if (pastHeaders && !(inVorbis && serial == vorbisSerial)) {
+                earlier += current;
+                current = 0;
+                inVorbis = false;
+                pastHeaders = false;
+            }
+            if (!inVorbis && ogg_page_bos(&page) && beginsVorbis(page)) {
+                inVorbis = true;
+                vorbisSerial = serial;
+            }
+            const ogg_int64_t end = ogg_page_granulepos(&page);
+            if (inVorbis && serial == vorbisSerial && end >= 0)
+                current = std::min(end, maxTrackSamples + 1);
+        }
     }
     ogg_sync_clear(&sync);
-    return frames;
+    return earlier + current;
 }
 
 // A fresh process meets every 4 KB page of the sample on its first write, and on a virtual
-// machine those faults cost about as much as the decoding. Large pages make them a few; the
-// memory still comes only as it is written, so a length a file merely declares costs nothing.
+// machine those faults cost about as much as the decoding. Large pages make them a few. The
+// memory still comes only as it is written; what is reserved and never written costs address
+// space alone.
 void preferLargePages(std::vector<float>& frames)
 {
     const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
@@ -114,36 +165,49 @@ void preferLargePages(std::vector<float>& frames)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+// Room for exactly this many samples, reserved once: the frames are never grown, since a
+// vector grows by copying itself whole and holds both copies meanwhile.
+void reserveSamples(std::vector<float>& frames, ogg_int64_t samples)
+{
+    frames.reserve(size_t(samples));
+    preferLargePages(frames);
+}
+
 bool playable(const vorbis_info* info)
 {
     return info && info->channels >= 1 && info->channels <= maxChannels && info->rate >= 1
         && info->rate <= maxSampleRate;
 }
 
-// The whole stream as one sample, or null when it does not load. A chain of streams plays as
+// The decoder over the whole file, closed however decoding ends.
+struct Decoder {
+    OggVorbis_File vorbis;
+    bool started = false;
+
+    // From the first byte of the file, whatever was read before.
+    bool start(Descriptor& file)
+    {
+        // On failure the decoder has released what it took and leaves the descriptor to us.
+        started = lseek(file.fd, 0, SEEK_SET) == 0
+            && ov_open_callbacks(&file, &vorbis, nullptr, 0, streamCallbacks) == 0;
+        return started;
+    }
+    ~Decoder()
+    {
+        if (started)
+            ov_clear(&vorbis);
+    }
+};
+
+// Decodes the stream to its end, storing frames while `frames` has room reserved for them and
+// only counting them once it has not. The frames the stream holds, or -1 when it does not load:
+// more than the cap, or a link whose format differs from the first. A chain of streams plays as
 // one track when every link has the format of the first; links that differ would need
 // converting, so such a chain does not load.
-std::shared_ptr<SampleData> decode(OggVorbis_File& vorbis, ogg_int64_t declared)
+ogg_int64_t decodeStream(OggVorbis_File& vorbis, int channels, long rate, std::vector<float>& frames)
 {
-    const vorbis_info* first = ov_info(&vorbis, -1);
-    if (!playable(first))
-        return nullptr;
-    // Read from a stream, the decoder refills the same record for each link of a chain.
-    const int channels = first->channels;
-    const long rate = first->rate;
-    const ogg_int64_t maxFrames = ogg_int64_t(maxSeconds) * rate;
-    if (declared > maxFrames)
-        return nullptr;
-
-    auto decoded = std::make_shared<SampleData>();
-    decoded->channels = unsigned(channels);
-    decoded->sampleRate = unsigned(rate);
-    std::vector<float>& frames = decoded->frames;
-    if (declared > 0) {
-        frames.reserve(size_t(declared) * size_t(channels));
-        preferLargePages(frames);
-    }
-
+    ogg_int64_t total = 0;
+    bool storing = true;
     for (;;) {
         float** pcm = nullptr;
         const long got = ov_read_float(&vorbis, &pcm, decodeChunkFrames, nullptr);
@@ -153,23 +217,64 @@ std::shared_ptr<SampleData> decode(OggVorbis_File& vorbis, ogg_int64_t declared)
         // The end, or damage the decoder cannot pass: what came before it plays.
         if (got <= 0)
             break;
+        // Read from a stream, the decoder refills the same record for each link of a chain.
         const vorbis_info* now = ov_info(&vorbis, -1);
         if (!now || now->channels != channels || now->rate != rate)
-            return nullptr;
+            return -1;
+        total += got;
+        if (total * channels > maxTrackSamples)
+            return -1;
         const size_t at = frames.size();
-        if (ogg_int64_t(at / size_t(channels)) + got > maxFrames)
-            return nullptr;
-        frames.resize(at + size_t(got) * size_t(channels));
+        const size_t samples = size_t(got) * size_t(channels);
+        storing = storing && frames.capacity() - at >= samples;
+        if (!storing)
+            continue;
+        frames.resize(at + samples);
         float* out = frames.data() + at;
         for (long i = 0; i < got; ++i)
             for (int c = 0; c < channels; ++c)
                 *out++ = pcm[c][i];
     }
+    return total;
+}
 
-    if (frames.empty())
+// The whole file as one sample, or null when it does not load. The frames go straight into
+// room reserved for the length the file declares. A file that holds more than it declares, or
+// declares nothing, is decoded once to count its frames and once more into room for exactly
+// those: twice the decoding of a damaged file, rather than twice its memory.
+std::shared_ptr<SampleData> decode(Descriptor& file, ogg_int64_t declared)
+{
+    Decoder decoder;
+    if (!decoder.start(file))
         return nullptr;
-    // Only a stream that declared no length, or a wrong one, leaves spare room to give back.
-    if (frames.capacity() != frames.size())
+    const vorbis_info* first = ov_info(&decoder.vorbis, -1);
+    if (!playable(first))
+        return nullptr;
+    const int channels = first->channels;
+    const long rate = first->rate;
+    if (declared > maxTrackSamples / channels)
+        return nullptr;
+
+    auto decoded = std::make_shared<SampleData>();
+    decoded->channels = unsigned(channels);
+    decoded->sampleRate = unsigned(rate);
+    std::vector<float>& frames = decoded->frames;
+    reserveSamples(frames, declared * channels);
+    const ogg_int64_t total = decodeStream(decoder.vorbis, channels, rate, frames);
+    if (total <= 0)
+        return nullptr;
+
+    if (ogg_int64_t(frames.size()) != total * channels) {
+        std::vector<float>().swap(frames);
+        reserveSamples(frames, total * channels);
+        Decoder again;
+        if (!again.start(file) || decodeStream(again.vorbis, channels, rate, frames) != total
+            || ogg_int64_t(frames.size()) != total * channels)
+            return nullptr;
+    }
+    // A file that declares more than it holds leaves room it will never use. Given back by
+    // copying, but only when that costs no more than the room it gives back.
+    if (frames.size() <= frames.capacity() / 2)
         frames.shrink_to_fit();
     return decoded;
 }
@@ -185,13 +290,13 @@ int Wav::load(const char* path)
     if (file.fd < 0)
         return AUDIO_FILE_NOT_FOUND;
 
-    const ogg_int64_t declared = declaredFrames(file.fd);
-    OggVorbis_File vorbis;
-    // On failure the decoder has released what it took and leaves the descriptor to us.
-    if (ov_open_callbacks(&file, &vorbis, nullptr, 0, streamCallbacks) != 0)
-        return AUDIO_FILE_LOAD_FAILED;
-    std::shared_ptr<SampleData> decoded = decode(vorbis, declared);
-    ov_clear(&vorbis);
+    std::shared_ptr<SampleData> decoded;
+    // Memory that cannot be had leaves the game silent, like a file that does not decode.
+    try {
+        decoded = decode(file, declaredFrames(file.fd));
+    } catch (const std::bad_alloc&) {
+        decoded = nullptr;
+    }
     if (!decoded)
         return AUDIO_FILE_LOAD_FAILED;
     samples = std::move(decoded);

@@ -19,10 +19,12 @@ struct SampleData {
 class Wav final {
 public:
     // Decodes the whole file, replacing what was loaded before. On failure the sample is left
-    // empty, and playing it is silence: no regular file at the path (missing, or a FIFO, device
-    // or folder), not Ogg Vorbis, more than two channels, a rate above 192 kHz, more than ten
-    // minutes declared or decoded, or a chain of streams whose formats differ. A file cut or
-    // damaged part way keeps what decodes before the damage.
+    // empty, and playing it is silence: no regular file at the path (missing, unreadable, or a
+    // FIFO, device or folder, none of which is opened), not Ogg Vorbis, more than two channels,
+    // a rate above 192 kHz, more samples declared or decoded than ten minutes of 48 kHz stereo
+    // hold (57.6 million, whatever the rate), a chain of streams whose formats differ, or
+    // memory that cannot be had. A file cut or damaged part way keeps what decodes before the
+    // damage.
     int load(const char* path);
 
     // Null while empty.

@@ -11,6 +11,10 @@
 
 #include "audio/mixer.h"
 
+// Fields of an Ogg page header, by their place in it.
+constexpr size_t granuleInPageHeader = 6;
+constexpr size_t sequenceInPageHeader = 18;
+
 std::vector<float> toneFrames(unsigned channels, unsigned sampleRate, size_t frames, float amplitude)
 {
     std::vector<float> out(frames * channels);
@@ -96,6 +100,69 @@ bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigne
     return true;
 }
 
+bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleRate, size_t frames)
+{
+    // The long block's size, as a power of two in the high half of a byte of the
+    // identification header; a silent long block packs into a one-byte packet, 255 of them to a
+    // page, each adding half a block.
+    const size_t blockSizesInIdentification = 28;
+    const size_t packetsPerPage = 255;
+    if (!writeOgg(path, std::vector<float>(channels, 0.0f), channels, sampleRate))
+        return false;
+    std::string bytes = readBytes(path);
+    std::vector<OggPage> pages = oggPages(bytes);
+    if (pages.empty() || pages[0].bodySize <= blockSizesInIdentification)
+        return false;
+    const unsigned longBlock
+        = 1u << (static_cast<unsigned char>(bytes[pages[0].body() + blockSizesInIdentification]) >> 4);
+    const size_t pageFrames = packetsPerPage * (longBlock / 2);
+
+    // The headers take the first two pages and the first page of sound is a little short, so
+    // the one after it is whole, and has whole pages about it when at least five pages of
+    // sound are encoded.
+    const size_t copied = 3;
+    const size_t encodedPages = 5;
+    const size_t copies = frames / pageFrames > encodedPages ? frames / pageFrames - encodedPages : 0;
+    const size_t encoded = frames - copies * pageFrames;
+    if (!writeOgg(path, std::vector<float>(encoded * channels, 0.0f), channels, sampleRate))
+        return false;
+    if (copies == 0)
+        return true;
+    bytes = readBytes(path);
+    pages = oggPages(bytes);
+    auto field = [&](const OggPage& page, size_t at, size_t size) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < size; ++i)
+            value |= uint64_t(static_cast<unsigned char>(bytes[page.offset + at + i])) << (8 * i);
+        return value;
+    };
+    auto granule = [&](const OggPage& page) { return field(page, granuleInPageHeader, 8); };
+    if (pages.size() <= copied + 1 || granule(pages[copied]) - granule(pages[copied - 1]) != pageFrames)
+        return false;
+
+    // From the copied page on, every page (the copies in between) moved on by as many pages
+    // and frames as were put in before it.
+    std::string out = bytes.substr(0, pages[copied].offset);
+    auto append = [&](const OggPage& page, size_t pagesBefore) {
+        OggPage moved = page;
+        moved.offset = out.size();
+        out += bytes.substr(page.offset, page.end() - page.offset);
+        // A page on which no packet ends has no position to move.
+        if (granule(page) != ~uint64_t(0))
+            putLittleEndian(
+                out, moved.offset + granuleInPageHeader, granule(page) + pagesBefore * pageFrames, 8);
+        putLittleEndian(
+            out, moved.offset + sequenceInPageHeader, field(page, sequenceInPageHeader, 4) + pagesBefore, 4);
+        resealPage(out, moved);
+    };
+    for (size_t i = 0; i <= copies; ++i)
+        append(pages[copied], i);
+    for (size_t i = copied + 1; i < pages.size(); ++i)
+        append(pages[i], copies);
+    writeBytes(path, out);
+    return true;
+}
+
 std::string makeTempDir()
 {
     char name[] = "/tmp/veskarin-audio-XXXXXX";
@@ -137,6 +204,12 @@ std::vector<OggPage> oggPages(const std::string& bytes)
         at = page.end() - 1;
     }
     return pages;
+}
+
+void putLittleEndian(std::string& bytes, size_t at, uint64_t value, size_t size)
+{
+    for (size_t i = 0; i < size; ++i)
+        bytes[at + i] = char((value >> (8 * i)) & 0xff);
 }
 
 void resealPage(std::string& bytes, const OggPage& page)

@@ -18,6 +18,12 @@ std::vector<float> toneFrames(unsigned channels, unsigned sampleRate, size_t fra
 bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigned channels,
               unsigned sampleRate, int serial = 1);
 
+// Silence that decodes to exactly `frames` frames, made in a moment however long it plays:
+// silence packs into pages that are all alike, so a short encoding has one of its middle pages
+// repeated, each copy numbered and timed as the page after the one before. False when it
+// cannot be made.
+bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleRate, size_t frames);
+
 // A fresh empty folder below the system's temporary folder.
 std::string makeTempDir();
 
@@ -37,6 +43,9 @@ struct OggPage {
 
 // The whole pages of an Ogg file in order; a cut-off page at the end is left out.
 std::vector<OggPage> oggPages(const std::string& bytes);
+
+// Writes `size` bytes of `value`, least significant first, over the bytes at `at`.
+void putLittleEndian(std::string& bytes, size_t at, uint64_t value, size_t size);
 
 // Sets the checksum of a page again after its bytes were changed, so that a reader takes the
 // change to the codec instead of dropping the page.

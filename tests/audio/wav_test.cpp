@@ -2,20 +2,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "audio/result.h"
 #include "audio/wav.h"
 #include "tests/audio/ogg_fixture.h"
+#include "tests/child_process.h"
+
+#ifndef __has_feature
+#define __has_feature(feature) 0
+#endif
 
 namespace {
+
+// The most that a file can make the game hold: ten minutes of 48 kHz stereo.
+constexpr size_t capSamples = size_t(10 * 60) * 48000 * 2;
+constexpr size_t capStereoFrames = capSamples / 2;
 
 struct Format {
     unsigned channels;
@@ -94,19 +111,117 @@ TEST_F(WavTest, UnreadableFilesLeaveItEmpty)
     EXPECT_EQ(wav.load(nullptr), AUDIO_INVALID_PARAMETER);
 }
 
-// Only a regular file is read. A FIFO without a writer would hold up an open that waits for
-// one, and a device may never end; a hang here is bounded by the test's time limit.
-TEST_F(WavTest, AnythingButARegularFileReadsAsMissing)
+// A writer that opens a FIFO for writing, in a child process of its own, and is held in that
+// open until something opens the FIFO for reading: while it is held, nothing has.
+class BlockedWriter final
+{
+public:
+    explicit BlockedWriter(const std::string& fifo)
+    {
+        std::fflush(nullptr);
+        child = fork();
+        if (child == 0) {
+            alarm(childTimeLimit);
+            open(fifo.c_str(), O_WRONLY);
+            _exit(0);
+        }
+    }
+    ~BlockedWriter()
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+
+    // The kernel names the call a process waits in, and reports one woken from its wait as
+    // running: once something has opened the FIFO for reading, this is false at once.
+    bool held() const
+    {
+        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
+        long call = -1;
+        return in >> call && call == SYS_openat;
+    }
+    // Until the writer waits in its open, up to the child's time limit.
+    bool waitHeld() const
+    {
+        for (unsigned i = 0; i < childTimeLimit * 100 && child > 0; ++i) {
+            if (held())
+                return true;
+            usleep(10000);
+        }
+        return false;
+    }
+
+private:
+    pid_t child = -1;
+};
+
+// Only a regular file is opened, or even read: anything else reads as missing before an open
+// could do anything of its own. A FIFO's open would let a writer waiting on it go on (and a
+// device's may do worse), a FIFO without a writer could hold up start-up, and a device may
+// never end. Links are followed to what they name; a hang here is bounded by the test's time
+// limit.
+TEST_F(WavTest, NothingButARegularFileIsOpened)
 {
     const std::string fifo = dir + "/fifo.ogg";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string fifoLink = dir + "/fifo link.ogg";
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    for (const std::string& path : { fifo, fifoLink }) {
+        SCOPED_TRACE(path);
+        BlockedWriter writer(fifo);
+        ASSERT_TRUE(writer.waitHeld());
+        Wav wav;
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
+        EXPECT_TRUE(wav.empty());
+        EXPECT_TRUE(writer.held()) << "the load opened the FIFO";
+    }
+
     const std::string folder = dir + "/folder.ogg";
     std::filesystem::create_directory(folder);
-    for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    for (const std::string& path : { folder, std::string("/dev/zero") }) {
         SCOPED_TRACE(path);
         Wav wav;
         EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
         EXPECT_TRUE(wav.empty());
+    }
+
+    const std::string track = dir + "/track.ogg";
+    ASSERT_TRUE(writeOgg(track, toneFrames(2, 44100, 3000, 0.5f), 2, 44100));
+    const std::string trackLink = dir + "/track link.ogg";
+    ASSERT_EQ(symlink(track.c_str(), trackLink.c_str()), 0);
+    Wav wav;
+    EXPECT_EQ(wav.load(trackLink.c_str()), AUDIO_OK);
+    ASSERT_FALSE(wav.empty());
+    EXPECT_EQ(wav.data()->frameCount(), 3000u);
+}
+
+// The file is opened as the user the game runs as, whom its mode may refuse (unlike root, whom
+// the tests run as): a file that user may not read reads as missing, one they may read loads.
+TEST_F(WavTest, AFileTheUserMayNotReadReadsAsMissing)
+{
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    const std::string path = dir + "/track.ogg";
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 44100, 3000, 0.5f), 2, 44100));
+    struct Case {
+        mode_t mode;
+        int result;
+        size_t frames;
+    };
+    const Case cases[] = { { 0644, AUDIO_OK, 3000 }, { 0200, AUDIO_FILE_NOT_FOUND, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        const std::string report = reportFromChild(
+            [&] {
+                Wav wav;
+                const int result = wav.load(path.c_str());
+                return std::to_string(result) + " "
+                    + std::to_string(wav.empty() ? 0 : wav.data()->frameCount());
+            },
+            ChildUser::nobody);
+        EXPECT_EQ(report, std::to_string(c.result) + " " + std::to_string(c.frames));
     }
 }
 
@@ -140,12 +255,6 @@ constexpr size_t rateInIdentification = 12;
 constexpr size_t vendorLengthInComment = 7;
 constexpr size_t granuleInPageHeader = 6;
 
-void putLittleEndian(std::string& bytes, size_t at, uint64_t value, size_t size)
-{
-    for (size_t i = 0; i < size; ++i)
-        bytes[at + i] = char((value >> (8 * i)) & 0xff);
-}
-
 void setRate(std::string& bytes, uint32_t rate)
 {
     const OggPage first = oggPages(bytes).front();
@@ -167,55 +276,82 @@ void setVendorLength(std::string& bytes, uint32_t length)
     resealPage(bytes, second);
 }
 
-// What a file can make the game hold is capped at ten minutes of mono or stereo. The fixture
-// is 4800 frames recorded at 8 kHz; declaring 8 frames a second makes the same frames exactly
-// ten minutes, and 7 a second makes them longer, so the caps are tested without encoding ten
-// minutes of sound. A declared length is not trusted: the frames decoded are counted too.
-TEST_F(WavTest, WhatAFileCanMakeItHoldIsCapped)
+// Bytes after the last page that are no page, more than a page can hold, so that the last page
+// is not within a page's length of the end.
+std::string bytesThatAreNoPage()
+{
+    std::mt19937 random(70000);
+    std::string bytes(70000, '\0');
+    for (char& b : bytes)
+        b = char(random());
+    return bytes;
+}
+
+// What a file can make the game hold is capped in samples, whatever its rate. A short fixture
+// declaring a length in its last page shows how the declaration is taken: over the cap the file
+// loads empty before a frame is decoded (decoded, the fixture is half a second), wherever the
+// last page lies; within it, the declaration decides only what is reserved, and the frames
+// decoded are what loads (the end a stream declares trims its last block, or does not).
+TEST_F(WavTest, WhatAFileDeclaresIsCappedInSamples)
 {
     const size_t frames = 4800;
+    // The long block of the encoder at 8 kHz.
+    const double lastBlock = 512;
     const std::string path = dir + "/tone.ogg";
     ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, frames, 0.5f), 2, 8000));
-    const std::string bytes = readBytes(path);
-    ASSERT_EQ(oggPages(bytes).size(), 3u);
-    ASSERT_EQ(bytes.substr(oggPages(bytes)[1].body(), 7), "\x03vorbis");
+    const std::string stereo = readBytes(path);
+    ASSERT_EQ(oggPages(stereo).size(), 3u);
+    ASSERT_EQ(stereo.substr(oggPages(stereo)[1].body(), 7), "\x03vorbis");
+    ASSERT_TRUE(writeOgg(path, toneFrames(1, 8000, frames, 0.5f), 1, 8000));
+    const std::string mono = readBytes(path);
 
+    auto declaring
+        = [](uint64_t length) { return [length](std::string& b) { setDeclaredLength(b, length); }; };
+    auto rate = [](uint32_t rate) { return [rate](std::string& b) { setRate(b, rate); }; };
     struct Case {
         const char* name;
+        const std::string& bytes;
         std::function<void(std::string&)> edit;
         bool loads;
     };
     const Case cases[] = {
-        {"exactly ten minutes", [](std::string& b) { setRate(b, 8); }, true},
-        {"declaring more than ten minutes", [](std::string& b) { setRate(b, 7); }, false},
-        {"declaring a few frames, decoding more than ten minutes",
-         [](std::string& b) {
-             setRate(b, 7);
-             setDeclaredLength(b, 100);
-         },
-         false},
-        {"declaring a few frames, decoding ten minutes",
-         [](std::string& b) {
-             setRate(b, 8);
-             setDeclaredLength(b, 100);
-         },
-         true},
-        {"the highest rate", [](std::string& b) { setRate(b, 192000); }, true},
-        {"a higher rate", [](std::string& b) { setRate(b, 192001); }, false},
+        { "stereo declaring the cap", stereo, declaring(capStereoFrames), true },
+        { "stereo declaring a frame more", stereo, declaring(capStereoFrames + 1), false },
+        // Taken at its word, this small file would be an allocation of 0.9 GB.
+        { "declaring ten minutes at 192 kHz", stereo,
+            [](std::string& b) {
+                setRate(b, 192000);
+                setDeclaredLength(b, 10 * 60 * 192000);
+            },
+            false },
+        { "declaring a frame more, then bytes that are no page", stereo,
+            [](std::string& b) {
+                setDeclaredLength(b, capStereoFrames + 1);
+                b += bytesThatAreNoPage();
+            },
+            false },
+        { "declaring a few frames", stereo, declaring(100), true },
+        { "mono declaring the cap", mono, declaring(capSamples), true },
+        { "mono declaring a frame more", mono, declaring(capSamples + 1), false },
+        { "the highest rate", stereo, rate(192000), true },
+        { "a higher rate", stereo, rate(192001), false },
+        // Eighty minutes long, but the frames are few.
+        { "a frame a second", stereo, rate(1), true },
         // Taken at its word, this vendor string would be an allocation of 2 GB.
-        {"a comment header asking for 2 GB", [](std::string& b) { setVendorLength(b, 0x7ffffff0); }, false},
+        { "a comment header asking for 2 GB", stereo, [](std::string& b) { setVendorLength(b, 0x7ffffff0); },
+            false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string edited = bytes;
+        std::string edited = c.bytes;
         c.edit(edited);
         const std::string editedPath = dir + "/edited.ogg";
         writeBytes(editedPath, edited);
         Wav wav;
         EXPECT_EQ(wav.load(editedPath.c_str()), c.loads ? AUDIO_OK : AUDIO_FILE_LOAD_FAILED);
         EXPECT_EQ(wav.empty(), !c.loads);
-        if (c.loads) {
-            EXPECT_GT(wav.data()->frameCount(), frames / 2);
+        if (c.loads && !wav.empty()) {
+            EXPECT_NEAR(double(wav.data()->frameCount()), double(frames), lastBlock);
         }
     }
 
@@ -224,6 +360,154 @@ TEST_F(WavTest, WhatAFileCanMakeItHoldIsCapped)
     Wav wav;
     EXPECT_EQ(wav.load(surround.c_str()), AUDIO_FILE_LOAD_FAILED);
     EXPECT_TRUE(wav.empty());
+}
+
+// The resident memory of this process, in KB.
+long residentKB()
+{
+    std::ifstream in("/proc/self/statm");
+    long size = 0, resident = 0;
+    in >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Its address space, in bytes.
+long addressSpace()
+{
+    std::ifstream in("/proc/self/statm");
+    long size = 0;
+    in >> size;
+    return size * sysconf(_SC_PAGESIZE);
+}
+
+// What a load in a child process of its own gave: its result, the frames it loaded, and how far
+// it raised the child's peak resident memory (KB) above what the child held before it. The
+// report of a load that threw, or of a child that did not end normally, is kept to say so.
+struct ChildLoad {
+    int result = -1;
+    size_t frames = 0;
+    long peakGrowthKB = 0;
+    std::string report;
+};
+
+ChildLoad loadInChild(
+    const std::string& path, const std::function<void()>& before = [] {})
+{
+    ChildLoad load;
+    load.report = reportFromChild([&]() -> std::string {
+        before();
+        const long resident = residentKB();
+        Wav wav;
+        int result;
+        // In the game, an exception out of the load would end it; here it would run on into
+        // the test framework's handler, in the child.
+        try {
+            result = wav.load(path.c_str());
+        } catch (...) {
+            return "<the load threw>";
+        }
+        rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        return std::to_string(result) + " " + std::to_string(wav.empty() ? 0 : wav.data()->frameCount()) + " "
+            + std::to_string(usage.ru_maxrss - resident);
+    });
+    std::istringstream in(load.report);
+    if (!(in >> load.result >> load.frames >> load.peakGrowthKB))
+        load.result = -1;
+    return load;
+}
+
+// Long silent files made at test time. Ten minutes of 48 kHz stereo loads, two blocks more do
+// not; ten minutes of 192 kHz stereo, which once took 0.9 GB to load (1.8 GB with bytes after
+// its last page), loads empty. Whatever a file declares, loading it costs little more
+// than the cap's 230 MB: the frames go into room reserved once for what the file declares, or
+// for what it decodes to when it declares less, and a file over the cap is turned away at its
+// declaration, or counted rather than kept as it decodes.
+TEST_F(WavTest, LongFilesLoadWithinTheCapsMemory)
+{
+    constexpr long peakBoundKB = 300 * 1000 * 1000 / 1024;
+    // The long block of the encoder at 48 kHz: what a declared end may trim.
+    const size_t lastBlock = 2048;
+    const std::string atCap = dir + "/at cap.ogg";
+    const std::string overCap = dir + "/over cap.ogg";
+    const std::string highRate = dir + "/high rate.ogg";
+    ASSERT_TRUE(writeSilentOgg(atCap, 2, 48000, capStereoFrames));
+    ASSERT_TRUE(writeSilentOgg(overCap, 2, 48000, capStereoFrames + 2 * lastBlock));
+    ASSERT_TRUE(writeSilentOgg(highRate, 2, 192000, 10 * 60 * 192000));
+    const std::function<void(std::string&)> asMade = [](std::string&) {};
+    const std::function<void(std::string&)> declaringFew = [](std::string& b) { setDeclaredLength(b, 100); };
+    const std::function<void(std::string&)> thenNoPage = [](std::string& b) { b += bytesThatAreNoPage(); };
+
+    struct Case {
+        const char* name;
+        const std::string& path;
+        const std::function<void(std::string&)>& edit;
+        // What loads, 0 for nothing; a declared end before the real one trims up to a block.
+        size_t frames;
+    };
+    const Case cases[] = {
+        { "ten minutes at 48 kHz", atCap, asMade, capStereoFrames },
+        { "ten minutes at 48 kHz declaring a few frames", atCap, declaringFew, capStereoFrames },
+        { "ten minutes at 48 kHz, then bytes that are no page", atCap, thenNoPage, capStereoFrames },
+        { "two blocks more", overCap, asMade, 0 },
+        { "two blocks more declaring a few frames", overCap, declaringFew, 0 },
+        { "ten minutes at 192 kHz", highRate, asMade, 0 },
+        { "ten minutes at 192 kHz declaring a few frames", highRate, declaringFew, 0 },
+        { "ten minutes at 192 kHz, then bytes that are no page", highRate, thenNoPage, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = readBytes(c.path);
+        c.edit(bytes);
+        const std::string path = dir + "/edited.ogg";
+        writeBytes(path, bytes);
+        const ChildLoad load = loadInChild(path);
+        ASSERT_EQ(load.result, c.frames ? AUDIO_OK : AUDIO_FILE_LOAD_FAILED) << load.report;
+        EXPECT_LE(load.frames, c.frames);
+        EXPECT_GT(load.frames + lastBlock, c.frames);
+        EXPECT_LT(load.peakGrowthKB, peakBoundKB);
+    }
+}
+
+// An allocation that fails leaves the sample empty and the game going. The loads run under a
+// limit on address space that leaves room for decoding but not for the largest track: a second
+// of silence at 192 kHz, 4 KB, declaring ten minutes (which once asked for 0.9 GB, and ended the
+// game), the same declaring the whole cap, and declaring its own length, which loads.
+TEST_F(WavTest, AnAllocationThatFailsLeavesItEmpty)
+{
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    // AddressSanitizer reserves terabytes of address space for its own bookkeeping, and ends
+    // the process with a report, rather than failing the allocation, when one goes over a limit.
+    GTEST_SKIP() << "a limit on address space does not work under AddressSanitizer";
+#endif
+    constexpr long roomBytes = 128L * 1024 * 1024;
+    const size_t frames = 192000;
+    const std::string path = dir + "/second.ogg";
+    ASSERT_TRUE(writeSilentOgg(path, 2, 192000, frames));
+    const std::string bytes = readBytes(path);
+
+    struct Case {
+        const char* name;
+        uint64_t declared;
+        size_t frames;
+    };
+    const Case cases[] = {
+        { "declaring ten minutes", 10 * 60 * 192000, 0 },
+        { "declaring the cap", capStereoFrames, 0 },
+        { "declaring its length", frames, frames },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string edited = bytes;
+        setDeclaredLength(edited, c.declared);
+        writeBytes(path, edited);
+        const ChildLoad load = loadInChild(path, [&] {
+            const rlimit limit = { rlim_t(addressSpace() + roomBytes), rlim_t(addressSpace() + roomBytes) };
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        ASSERT_EQ(load.result, c.frames ? AUDIO_OK : AUDIO_FILE_LOAD_FAILED) << load.report;
+        EXPECT_EQ(load.frames, c.frames);
+    }
 }
 
 // Streams joined one after another play as one track when they share a format; a chain whose
@@ -343,7 +627,7 @@ TEST_F(WavTest, DamagedFilesLoadOrLoadEmpty)
         ASSERT_LE(data.sampleRate, 192000u);
         ASSERT_EQ(data.frames.size() % data.channels, 0u);
         ASSERT_GT(data.frameCount(), 0u);
-        ASSERT_LE(data.frameCount(), size_t(data.sampleRate) * 600);
+        ASSERT_LE(data.frames.size(), capSamples);
         ASSERT_TRUE(std::all_of(data.frames.begin(), data.frames.end(), [](float v) { return std::isfinite(v); }));
     }
     // Most damage past the headers leaves something to play; the mutants are not all refused

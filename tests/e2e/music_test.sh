@@ -95,6 +95,23 @@ capture_to "$WORK/corrupt.raw"
 play_and_close "$WORK/corrupt.raw" 50000
 "$tool" silent "$WORK/corrupt.raw" || fail "$case: the device got something other than silence"
 
+# A FIFO in place of the music file, with a writer waiting on its other end: the game never
+# opens it (the writer's own open would then return, and it would end), and plays silence. The
+# game starts its window and fonts before it reads the music, far longer than the writer takes
+# to block; the writer gives up by itself after a minute, so that a failed run leaves nothing.
+case="music a FIFO with a writer waiting"
+rm -f "$track"
+mkfifo "$track"
+timeout 60 bash -c 'true >"$1"' writer "$track" &
+writer=$!
+capture_to "$WORK/fifo.raw"
+play_and_close "$WORK/fifo.raw" 50000
+"$tool" silent "$WORK/fifo.raw" || fail "$case: the device got something other than silence"
+kill -0 "$writer" 2>/dev/null || fail "$case: the game opened the FIFO"
+kill "$writer"
+wait "$writer" 2>/dev/null
+rm -f "$track"
+
 case="no sound card"
 cp "$WORK/tone.ogg" "$track"
 no_sound_card
