@@ -39,6 +39,9 @@ public:
     // stopped, silent and harmless.
     int init(unsigned flags = CLIP_ROUNDOFF, unsigned backend = AUTO, unsigned sampleRate = AUTO,
              unsigned bufferSize = AUTO, unsigned channels = 2);
+    // As init, with a device of the caller's own in place of a named backend.
+    int init(std::unique_ptr<Backend> backend, unsigned flags = CLIP_ROUNDOFF, unsigned sampleRate = AUTO,
+             unsigned bufferSize = AUTO, unsigned channels = 2);
     // Stops and joins the mixing thread, then closes the device; every voice ends. Safe to
     // call again, or without init.
     void deinit();
