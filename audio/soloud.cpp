@@ -101,8 +101,11 @@ void Soloud::mixLoop()
             // A device that is gone for good ends the output; the engine stays quiet until deinit.
             if (taken < 0)
                 return;
+            pacer.wrote(unsigned(taken));
             done += size_t(taken);
+            // Taking less than it was offered, the device says it is full.
+            if (done < blockFrames)
+                pacer.full(Pacer::Clock::now());
         }
-        pacer.wrote(blockFrames);
     }
 }

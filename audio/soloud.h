@@ -12,9 +12,9 @@
 class Wav;
 
 // The audio engine: a device opened by init, a mixer, and a thread of its own that mixes a
-// block, hands it to the device and waits until both the device and the clock of the sample
-// rate want the next, until deinit. Its operations may be called from the main thread while
-// that thread runs.
+// block, hands it to the device and waits until the device has room for the next (one that
+// swallows everything at once is paced by the clock of the sample rate instead), until deinit.
+// Its operations may be called from the main thread while that thread runs.
 class Soloud final {
 public:
     // Flags of init.
