@@ -30,7 +30,8 @@ struct CardRecord {
 // what is left in it as queued. Like ALSA's non-blocking write, it takes frames only while
 // there is a block of room (or room for all it is offered), and otherwise waits until a block
 // has played and takes none. A buffer that runs empty stops the card until the next write.
-// Once a second a write first sleeps for `stall`: the mixing thread is late.
+// Once a second a write that took frames sleeps for `stall` before it returns: the mixing
+// thread is late.
 class ClockedCard final : public Backend {
 public:
     static constexpr unsigned bufferBlocks = 4;
@@ -47,11 +48,6 @@ public:
 
     long write(const int16_t*, size_t count) override
     {
-        if (Clock::now() >= nextStall) {
-            std::this_thread::sleep_for(stall);
-            nextStall += std::chrono::seconds(1);
-            ++record.stalls;
-        }
         const uint64_t capacity = uint64_t(bufferBlocks) * block;
         const uint64_t room = capacity - held(Clock::now());
         if (room < block && count > room) {
@@ -69,6 +65,7 @@ public:
         const uint64_t taken = std::min<uint64_t>(count, room);
         sinceStart += taken;
         record.taken += taken;
+        lateAfterWriting();
         return long(taken);
     }
 
@@ -76,6 +73,18 @@ public:
     void close() override {}
 
 private:
+    // Descheduled right after handing the card its frames, as a thread can be at any point;
+    // here the stall leaves the card no more to play than the thread has left in it, at worst
+    // less than a block short of full.
+    void lateAfterWriting()
+    {
+        if (Clock::now() < nextStall)
+            return;
+        std::this_thread::sleep_for(stall);
+        nextStall += std::chrono::seconds(1);
+        ++record.stalls;
+    }
+
     // Frames in the buffer at `now`; notes an underrun when it has run empty.
     uint64_t held(Clock::time_point now)
     {
