@@ -10,7 +10,8 @@ namespace {
 // "ALSA lib ..." lines); the game prints nothing, and a failed open already says enough.
 void silentErrorHandler(const char*, int, const char*, int, const char*, ...) {}
 
-// Device buffer in blocks: enough that a late mixing thread does not underrun.
+// Device buffer in blocks. The engine keeps it full, so a mixing thread late by less than
+// three blocks (70 ms at the default size) does not underrun.
 constexpr snd_pcm_uframes_t blocksPerBuffer = 4;
 
 // The longest write waits for room, in milliseconds; a few blocks at any usual rate.

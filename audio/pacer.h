@@ -3,42 +3,45 @@
 #include <chrono>
 #include <cstdint>
 
-// Keeps the mixing thread in step with the clock of the sample rate: it may run at most
-// maxLeadBlocks blocks ahead of the time since output started. A device that never blocks
-// (ALSA's null plugin, or its file plugin writing into a file) would otherwise take blocks as
-// fast as they can be mixed; a real device still paces the thread as well, by blocking.
+// Keeps the mixing thread from writing faster than the sound is played. A device without a
+// clock of its own (ALSA's null plugin, or its file plugin writing into a file) swallows
+// every block at once and would take blocks as fast as they can be mixed: the thread may run
+// at most maxLeadBlocks blocks ahead of the time since output started.
 //
-// A sound card's crystal is not the computer's: one that runs a little fast would drain the
-// lead and starve every few minutes. A device that holds frames it has not played yet has a
-// clock of its own, and when it is about to run dry its clock wins, by at most maxDrift of
-// the time played, so that no device can make the mixer race.
+// A device that has ever said it holds frames it has not played has a clock (a sound card):
+// a write waits while it is full, which paces the thread and keeps the device full, so that
+// only a thread late by most of the device's buffer makes it run dry. Our clock would only
+// get in the way, since the card's crystal runs a little fast or slow and drains or overfills
+// any lead counted from the start. It is kept for a device that says it holds frames but never
+// fills, so that the thread does not race there either: counted from the last time the device
+// was full, with a lead that no device buffer reaches.
 class Pacer final {
 public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr unsigned maxLeadBlocks = 2;
-    // Ten times what crystals usually differ by.
-    static constexpr double maxDrift = 0.001;
+    // Four times the buffer the ALSA backend asks for, so that it never holds back a device
+    // that fills.
+    static constexpr unsigned maxClockedLeadBlocks = 16;
 
     Pacer(unsigned sampleRate, unsigned blockFrames);
 
     // Output starts: nothing written yet.
     void start(Clock::time_point now);
     // How long to wait before the next block may be mixed; zero when it may be now. The device
-    // holds `queued` frames it has not played yet, or -1 when it cannot tell.
+    // holds `queued` frames it has not played yet, or -1 when it cannot tell; one that has
+    // ever held some has a clock.
     Clock::duration wait(Clock::time_point now, long queued);
-    // The block was handed to the device.
+    // The device took these frames.
     void wrote(unsigned frames);
+    // The device took less than it was offered: it is full.
+    void full(Clock::time_point now);
 
 private:
-    // When the clock lets the next block be written.
-    Clock::time_point due() const;
-
     unsigned rate;
     unsigned block;
+    // Since when the lead is counted, and the frames written since.
     Clock::time_point origin;
     uint64_t written = 0;
-    // Frames the device's clock has pulled ahead of ours.
-    double drift = 0;
     bool deviceHasClock = false;
 };

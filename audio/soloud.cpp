@@ -31,19 +31,22 @@ Soloud::~Soloud() { deinit(); }
 
 int Soloud::init(unsigned flags, unsigned backend, unsigned sampleRate, unsigned bufferSize, unsigned channels)
 {
+    return init(makeBackend(backend), flags, sampleRate, bufferSize, channels);
+}
+
+int Soloud::init(std::unique_ptr<Backend> backend, unsigned flags, unsigned sampleRate, unsigned bufferSize,
+                 unsigned channels)
+{
     deinit();
-    if (channels < 1 || channels > 2)
-        return AUDIO_INVALID_PARAMETER;
-    std::unique_ptr<Backend> opened = makeBackend(backend);
-    if (!opened)
+    if (!backend || channels < 1 || channels > 2)
         return AUDIO_INVALID_PARAMETER;
 
     unsigned grantedRate = sampleRate == AUTO ? defaultSampleRate : sampleRate;
     unsigned grantedBlock = bufferSize == AUTO ? defaultBufferSize : bufferSize;
-    if (!opened->open(grantedRate, grantedBlock, channels))
+    if (!backend->open(grantedRate, grantedBlock, channels))
         return AUDIO_DEVICE_FAILED;
 
-    device = std::move(opened);
+    device = std::move(backend);
     rate = grantedRate;
     channelCount = channels;
     blockFrames = grantedBlock;
@@ -98,8 +101,11 @@ void Soloud::mixLoop()
             // A device that is gone for good ends the output; the engine stays quiet until deinit.
             if (taken < 0)
                 return;
+            pacer.wrote(unsigned(taken));
             done += size_t(taken);
+            // Taking less than it was offered, the device says it is full.
+            if (done < blockFrames)
+                pacer.full(Pacer::Clock::now());
         }
-        pacer.wrote(blockFrames);
     }
 }

@@ -12,9 +12,9 @@
 class Wav;
 
 // The audio engine: a device opened by init, a mixer, and a thread of its own that mixes a
-// block, hands it to the device and waits until both the device and the clock of the sample
-// rate want the next, until deinit. Its operations may be called from the main thread while
-// that thread runs.
+// block, hands it to the device and waits until the device has room for the next (one that
+// swallows everything at once is paced by the clock of the sample rate instead), until deinit.
+// Its operations may be called from the main thread while that thread runs.
 class Soloud final {
 public:
     // Flags of init.
@@ -38,6 +38,9 @@ public:
     // An AudioResult: AUDIO_DEVICE_FAILED when no device opens, and the engine then stays
     // stopped, silent and harmless.
     int init(unsigned flags = CLIP_ROUNDOFF, unsigned backend = AUTO, unsigned sampleRate = AUTO,
+             unsigned bufferSize = AUTO, unsigned channels = 2);
+    // As init, with a device of the caller's own in place of a named backend.
+    int init(std::unique_ptr<Backend> backend, unsigned flags = CLIP_ROUNDOFF, unsigned sampleRate = AUTO,
              unsigned bufferSize = AUTO, unsigned channels = 2);
     // Stops and joins the mixing thread, then closes the device; every voice ends. Safe to
     // call again, or without init.

@@ -19,27 +19,35 @@ constexpr double oneFrame = 1;
 
 double framesIn(Clock::duration d) { return std::chrono::duration<double>(d).count() * rate; }
 
-// A device as the pacer sees it: one without a clock swallows every block at once and holds
-// nothing; one with a clock plays `speed` times as fast as the computer's clock from its first
-// frame on, and holds what it has not played yet.
+// A device as the pacer sees it. One without a clock (speed 0) swallows every block at once and
+// holds nothing. One with a clock plays `speed` times as fast as the computer's clock and holds
+// what it has not played yet; it starts with its first frame, stops when it runs dry and starts
+// again with the next. With a buffer of bufferBlocks blocks (0: no end to it) it takes a block
+// only when it has room for it, and a write waits until a block has played otherwise. A device
+// that cannot tell what it holds answers -1.
 struct Device {
     const char* name;
-    bool hasClock;
     double speed;
+    unsigned bufferBlocks;
+    bool tellsQueued;
 };
 
 // What a simulated run saw: how far ahead of the clock the mixer was right after a write, at
-// most and at least, in frames; how often a device with a clock had nothing left to play; and
-// the frames written.
+// most and at least, in frames; the least a device with a buffer held right after a write once
+// it had been full; how often a device with a clock ran dry; the frames written; and the
+// frames of the clock when the run ended.
 struct Played {
     double aheadMost = -1e9;
     double aheadLeast = 1e9;
+    double heldLeast = 1e9;
     unsigned dry = 0;
     double written = 0;
+    double clock = 0;
 };
 
 // The mixing thread's loop on a clock of its own: waits as the pacer says, and otherwise writes
-// a block, for `seconds` of that clock. The thread may wake late by `lateness`.
+// a block, for `seconds` of that clock, or until it has written four times what the device could
+// play in that time. The thread may wake late by `lateness`.
 Played simulate(const Device& device, double seconds, Clock::duration lateness = Clock::duration::zero())
 {
     Pacer pacer(rate, block);
@@ -48,33 +56,55 @@ Played simulate(const Device& device, double seconds, Clock::duration lateness =
     pacer.start(now);
     Played run;
     double played = 0;
-    while (framesIn(now - start) < seconds * rate) {
-        if (device.hasClock) {
-            played = std::min(run.written, framesIn(now - start) * device.speed);
-            if (run.written > 0 && run.written - played <= 0)
-                ++run.dry;
-        }
-        const long queued = device.hasClock ? long(run.written - played) : 0;
-        const Clock::duration wait = pacer.wait(now, queued);
+    Clock::time_point seen = start;
+    // What the device holds at `now`.
+    const auto held = [&] {
+        if (device.speed == 0)
+            return 0.0;
+        const double reached = played + framesIn(now - seen) * device.speed;
+        if (played < run.written && reached >= run.written)
+            ++run.dry;
+        played = std::min(reached, run.written);
+        seen = now;
+        return run.written - played;
+    };
+    const double most = 4 * seconds * rate * std::max(device.speed, 1.0);
+    bool filled = false;
+    while (framesIn(now - start) < seconds * rate && run.written < most) {
+        const double holding = held();
+        const Clock::duration wait = pacer.wait(now, device.tellsQueued ? long(holding) : -1);
         if (wait > Clock::duration::zero()) {
             now += wait + lateness;
             continue;
         }
+        const double room = device.bufferBlocks > 0 ? device.bufferBlocks * double(block) - holding : block;
+        if (room < block) {
+            // A tick more than it takes to play the frames, so that the room is there.
+            now += std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double>((block - room) / (rate * device.speed)))
+                + Clock::duration(1);
+            pacer.full(now);
+            filled = true;
+        }
+        const double before = held();
         pacer.wrote(block);
         run.written += block;
         const double ahead = run.written - framesIn(now - start);
         run.aheadMost = std::max(run.aheadMost, ahead);
         run.aheadLeast = std::min(run.aheadLeast, ahead);
+        if (filled)
+            run.heldLeast = std::min(run.heldLeast, before + block);
     }
+    run.clock = framesIn(now - start);
     return run;
 }
 
-TEST(Pacer, KeepsTheMixerWithinTwoBlocksOfTheClock)
+// A device that holds nothing, or cannot tell what it holds, is paced by the clock alone.
+TEST(Pacer, KeepsADeviceWithoutAClockWithinTwoBlocksOfTheClock)
 {
     const Device devices[] = {
-        {"no clock (a null sink)", false, 0},
-        {"a clock as fast as ours", true, 1.0},
-        {"a clock slower than ours", true, 0.999},
+        {"no clock (a null sink)", 0, 0, true},
+        {"a card that cannot tell what it holds", 1.0, 4, false},
     };
     for (const Device& device : devices) {
         SCOPED_TRACE(device.name);
@@ -86,27 +116,43 @@ TEST(Pacer, KeepsTheMixerWithinTwoBlocksOfTheClock)
     }
 }
 
-// A device whose clock runs fast pulls the mixer along and never runs dry, up to a drift of
-// Pacer::maxDrift; beyond that the clock still holds the mixer back.
-TEST(Pacer, ADeviceThatPlaysFastPullsTheMixerUpToABound)
+// A card plays by its own crystal, which runs a little fast or slow, or is far off: it sets the
+// pace, and is kept within a block of full, so that only a thread late by most of its buffer
+// could make it run dry.
+TEST(Pacer, ADeviceWithAClockSetsThePaceAndIsKeptFull)
 {
     const double seconds = 600;
-    const double bound = 2.0 * block + seconds * rate * Pacer::maxDrift + oneFrame;
-    const Played slightlyFast = simulate({"", true, 1.0002}, seconds);
-    EXPECT_EQ(slightlyFast.dry, 0u);
-    EXPECT_GT(slightlyFast.aheadMost, 2.0 * block);
-    EXPECT_LE(slightlyFast.aheadMost, bound);
+    const unsigned buffer = 4;
+    for (const double speed : {0.999, 1.0, 1.001, 1.5}) {
+        SCOPED_TRACE(speed);
+        const Played run = simulate({"", speed, buffer, true}, seconds);
+        EXPECT_EQ(run.dry, 0u);
+        EXPECT_GE(run.heldLeast, (buffer - 1.0) * block);
+        // What it played, and a full buffer.
+        EXPECT_NEAR(run.written, speed * run.clock + buffer * block, block);
+    }
+}
 
-    const Played racing = simulate({"", true, 1.5}, seconds);
-    EXPECT_LE(racing.aheadMost, bound + block);
-    EXPECT_GT(racing.dry, 0u);
+// A device that says it holds frames but never fills does not make the mixer race: from the last
+// time it was full (or the start), the mixer stays within a lead of the clock that no device
+// buffer reaches.
+TEST(Pacer, ADeviceThatHoldsFramesButNeverFillsIsHeldToTheClock)
+{
+    const double seconds = 60;
+    for (const double speed : {1.0, 1.5}) {
+        SCOPED_TRACE(speed);
+        const Played run = simulate({"", speed, 0, true}, seconds);
+        EXPECT_LE(run.aheadMost, double(Pacer::maxClockedLeadBlocks) * block + oneFrame);
+        EXPECT_GT(run.aheadLeast, 0.0);
+        EXPECT_GE(run.written, seconds * rate);
+    }
 }
 
 // A thread that wakes late, or stalls for a while, makes up for it at once and then goes on
 // at the clock's pace; it never runs further ahead for having been late.
 TEST(Pacer, ALateThreadCatchesUpWithoutRunningAhead)
 {
-    const Played late = simulate({"", false, 0}, 60, std::chrono::milliseconds(15));
+    const Played late = simulate({"", 0, 0, true}, 60, std::chrono::milliseconds(15));
     EXPECT_LE(late.aheadMost, 2.0 * block + oneFrame);
     EXPECT_GT(late.aheadLeast, 0.0);
 

@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "audio/backend.h"
 #include "audio/result.h"
 #include "audio/soloud.h"
 #include "audio/wav.h"
@@ -49,6 +51,7 @@ TEST(Soloud, RefusesAnUnknownBackendOrChannelCount)
 {
     Soloud engine;
     EXPECT_EQ(engine.init(Soloud::CLIP_ROUNDOFF, 77), AUDIO_INVALID_PARAMETER);
+    EXPECT_EQ(engine.init(std::unique_ptr<Backend>()), AUDIO_INVALID_PARAMETER);
     EXPECT_EQ(engine.init(Soloud::CLIP_ROUNDOFF, Soloud::AUTO, Soloud::AUTO, Soloud::AUTO, 0),
               AUDIO_INVALID_PARAMETER);
     EXPECT_EQ(engine.init(Soloud::CLIP_ROUNDOFF, Soloud::AUTO, Soloud::AUTO, Soloud::AUTO, 6),
