@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,9 +97,13 @@ public:
             alarm(childTimeLimit);
             _exit(open(fifo.c_str(), O_WRONLY) >= 0 ? 0 : 1);
         }
-        // The open is the one place the writer sleeps: once it sleeps, it waits in there.
-        for (int tries = 0; writer > 0 && !blocked() && tries < 2000; ++tries)
+        // Seen in its open a while on end, so that it waits for a reader there and is not just
+        // passing through the path lookup, where a reader's open would not wake it. Had it not
+        // got that far, a loader that opens the FIFO would go unnoticed, never a good one blamed.
+        for (int tries = 0, seen = 0; writer > 0 && seen < settledPolls && tries < 5000; ++tries) {
+            seen = waitsInOpen() ? seen + 1 : 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     BlockedWriter(const BlockedWriter&) = delete;
     BlockedWriter& operator=(const BlockedWriter&) = delete;
@@ -107,19 +112,41 @@ public:
         if (writer <= 0)
             return;
         kill(writer, SIGKILL);
-        while (waitpid(writer, nullptr, 0) < 0 && errno == EINTR) { }
+        reap(0);
     }
 
-    // Still asleep in its open. A reader's open wakes it at once, in the reader's own call, so
-    // this needs no waiting: right after a load it tells whether the load opened the FIFO.
-    bool blocked() const
+    // In its open and not running: the kernel names the call a process waits in.
+    bool waitsInOpen() const
     {
-        std::ifstream stat("/proc/" + std::to_string(writer) + "/stat");
-        std::string pid, name, state;
-        // The name is in parentheses and holds no space here: the test's own executable name.
-        return writer > 0 && stat >> pid >> name >> state && state == "S";
+        std::ifstream calls("/proc/" + std::to_string(writer) + "/syscall");
+        long call = -1;
+        return writer > 0 && calls >> call && call == SYS_openat;
+    }
+
+    // Whether something opened the FIFO: the writer's open then returns and it ends. A wake-up
+    // may reach it a moment after the reader's open has returned, so it is given a while.
+    bool wasWoken()
+    {
+        for (int polls = 0; polls < wakePolls; ++polls) {
+            if (reap(WNOHANG))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
     }
 
 private:
+    static constexpr int settledPolls = 20;
+    static constexpr int wakePolls = 250;
+
+    bool reap(int options)
+    {
+        pid_t ended;
+        while ((ended = waitpid(writer, nullptr, options)) < 0 && errno == EINTR) { }
+        if (ended == writer)
+            writer = -1;
+        return writer < 0;
+    }
+
     pid_t writer = -1;
 };

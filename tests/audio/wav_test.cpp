@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,11 +11,8 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "audio/result.h"
@@ -111,52 +107,6 @@ TEST_F(WavTest, UnreadableFilesLeaveItEmpty)
     EXPECT_EQ(wav.load(nullptr), AUDIO_INVALID_PARAMETER);
 }
 
-// A writer that opens a FIFO for writing, in a child process of its own, and is held in that
-// open until something opens the FIFO for reading: while it is held, nothing has.
-class BlockedWriter final
-{
-public:
-    explicit BlockedWriter(const std::string& fifo)
-    {
-        std::fflush(nullptr);
-        child = fork();
-        if (child == 0) {
-            alarm(childTimeLimit);
-            open(fifo.c_str(), O_WRONLY);
-            _exit(0);
-        }
-    }
-    ~BlockedWriter()
-    {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-    }
-
-    // The kernel names the call a process waits in, and reports one woken from its wait as
-    // running: once something has opened the FIFO for reading, this is false at once.
-    bool held() const
-    {
-        std::ifstream in("/proc/" + std::to_string(child) + "/syscall");
-        long call = -1;
-        return in >> call && call == SYS_openat;
-    }
-    // Until the writer waits in its open, up to the child's time limit.
-    bool waitHeld() const
-    {
-        for (unsigned i = 0; i < childTimeLimit * 100 && child > 0; ++i) {
-            if (held())
-                return true;
-            usleep(10000);
-        }
-        return false;
-    }
-
-private:
-    pid_t child = -1;
-};
-
 // Only a regular file is opened, or even read: anything else reads as missing before an open
 // could do anything of its own. A FIFO's open would let a writer waiting on it go on (and a
 // device's may do worse), a FIFO without a writer could hold up start-up, and a device may
@@ -171,11 +121,11 @@ TEST_F(WavTest, NothingButARegularFileIsOpened)
     for (const std::string& path : { fifo, fifoLink }) {
         SCOPED_TRACE(path);
         BlockedWriter writer(fifo);
-        ASSERT_TRUE(writer.waitHeld());
+        ASSERT_TRUE(writer.waitsInOpen());
         Wav wav;
         EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_NOT_FOUND);
         EXPECT_TRUE(wav.empty());
-        EXPECT_TRUE(writer.held()) << "the load opened the FIFO";
+        EXPECT_FALSE(writer.wasWoken()) << "the load opened the FIFO";
     }
 
     const std::string folder = dir + "/folder.ogg";

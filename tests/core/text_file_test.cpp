@@ -189,9 +189,9 @@ TEST(OpenDataFile, NeverOpensAFifoAWriterWaitsOn)
     };
     for (const auto& [name, opens] : readers) {
         BlockedWriter writer(fifo.path);
-        ASSERT_TRUE(writer.blocked());
+        ASSERT_TRUE(writer.waitsInOpen());
         EXPECT_FALSE(opens()) << name;
-        EXPECT_TRUE(writer.blocked()) << name << " opened the FIFO";
+        EXPECT_FALSE(writer.wasWoken()) << name << " opened the FIFO";
     }
 }
 

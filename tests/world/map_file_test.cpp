@@ -264,9 +264,9 @@ TEST_F(MapFileTest, AFifoMapIsNeverOpened)
     ASSERT_EQ(mkfifo("data/maps/waited.txt", 0666), 0);
     const std::string before = treeListing();
     BlockedWriter writer("data/maps/waited.txt");
-    ASSERT_TRUE(writer.blocked());
+    ASSERT_TRUE(writer.waitsInOpen());
     EXPECT_EQ(summary(Map("waited")), defaultSummary);
-    EXPECT_TRUE(writer.blocked()) << "the load opened the FIFO";
+    EXPECT_FALSE(writer.wasWoken()) << "the load opened the FIFO";
     EXPECT_EQ(treeListing(), before);
 }
 
