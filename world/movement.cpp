@@ -25,8 +25,9 @@ constexpr float maxStep = tileSize / 2.0f;
 // A step that moved no more than this lets the next one try twice the time.
 constexpr float easyStep = maxStep / 4;
 // The most steps one character tries in one frame, which bounds a frame's work. Only a fall of some
-// 70,000 units within one frame needs more (a stall of minutes over a bottomless drop); the rest
-// of such a frame is moved in one step, as every frame used to be.
+// 70,000 units within one frame needs more (a stall of minutes over a deep drop); the rest of such a
+// frame is dropped, not moved in one step that would pass any floor below: the character loses
+// time, and the next frames go on with the fall.
 constexpr int maxTries = 4096;
 
 // What a step changes, kept so that a step can be taken back.
@@ -135,17 +136,16 @@ bool mayMeetColliders(const Map& map, const Motion& start)
 // Moves a character through a frame of dt seconds in steps short enough that none skips a cell.
 // A step that would is taken back and tried again over half the time; one that moves little lets
 // the next try twice the time, so a fall that keeps speeding up needs few tries. Every step reads
-// the frame's clock, as the whole frame would, and together they last dt.
+// the frame's clock, as the whole frame would, and together they last dt unless the tries run out.
 void moveInShortSteps(Character& c, double dt)
 {
     double left = dt;
     double h = dt / 2; // the whole frame is known to be too long
-    for (int tries = 1; left > 0; ++tries) {
-        bool lastTry = tries >= maxTries;
-        h = lastTry ? left : std::min(h, left);
+    for (int tries = 0; left > 0 && tries < maxTries; ++tries) {
+        h = std::min(h, left);
         Motion before = motionOf(c);
         glm::vec2 move = physicsStep(c, h);
-        if (!lastTry && skipsCells(move)) {
+        if (skipsCells(move)) {
             restore(c, before);
             h /= 2;
             continue;

@@ -4,12 +4,22 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "core/clock.h"
 #include "world/character.h"
 #include "world/collider.h"
 #include "world/map.h"
+
+// Positions in failure messages as numbers rather than bytes.
+namespace glm
+{
+void PrintTo(const vec2& v, std::ostream* out)
+{
+    *out << "(" << v.x << ", " << v.y << ")";
+}
+} // namespace glm
 
 namespace
 {
@@ -822,6 +832,31 @@ TEST_F(LongFrames, OnALadderEndWhereShortFramesEnd)
         EXPECT_FALSE(c.climbing);
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position, glm::vec2(96, k.endY));
+    }
+}
+
+// A frame too long for the most steps one frame may take loses the rest of its time instead of
+// moving it at once, which passed any floor below: every fall ends on its floor.
+TEST_F(LongFrames, NoFallPassesTheFloor)
+{
+    const float depths[] = { 9984, 69984, 499968 };
+    const double lengths[] = { 10, 60, 600 };
+    for (float depth : depths) {
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message() << "a floor " << depth << " down, frames of " << length << " s");
+            reset();
+            floor(-2, 2, -depth);
+            Character& c = place(0, 0);
+            step(); // leaves the ground
+            lasting(length);
+            for (int frames = 1; !c.onGround && frames <= 100; ++frames) {
+                step();
+                // Within the floor's cells at most, from where the next step lands on them.
+                ASSERT_GE(c.position.y, -depth - 48) << "after " << frames << " frames";
+            }
+            EXPECT_TRUE(c.onGround);
+            EXPECT_EQ(c.position, glm::vec2(0, -depth));
+        }
     }
 }
 
