@@ -24,6 +24,11 @@ double frameTime()
 constexpr float maxStep = tileSize / 2.0f;
 // A step that moved no more than this lets the next one try twice the time.
 constexpr float easyStep = maxStep / 4;
+// A frame at 60 frames a second, which the movement is tuned for. The step in which the feet leave
+// the ground applies no gravity, so it carries the character level over whatever it walked off:
+// about a unit in such a frame. No step of a long frame in which the feet leave the ground lasts
+// longer than this.
+constexpr double shortFrame = 1.0 / 60;
 // The most steps one character tries in one frame, which bounds a frame's work. Only a fall of some
 // 70,000 units within one frame needs more (a stall of minutes over a deep drop); the rest of such a
 // frame is dropped, not moved in one step that would pass any floor below: the character loses
@@ -137,6 +142,10 @@ bool mayMeetColliders(const Map& map, const Motion& start)
 // A step that would is taken back and tried again over half the time; one that moves little lets
 // the next try twice the time, so a fall that keeps speeding up needs few tries. Every step reads
 // the frame's clock, as the whole frame would, and together they last dt unless the tries run out.
+//
+// The step in which the feet leave the ground applies no gravity, so it is cut to a short frame's
+// length as well: a longer one would carry the character level across a hole that short frames
+// drop it into.
 void moveInShortSteps(Character& c, double dt)
 {
     double left = dt;
@@ -145,7 +154,8 @@ void moveInShortSteps(Character& c, double dt)
         h = std::min(h, left);
         Motion before = motionOf(c);
         glm::vec2 move = physicsStep(c, h);
-        if (skipsCells(move)) {
+        bool longStepOffTheGround = before.onGround && !c.onGround && h > shortFrame;
+        if (skipsCells(move) || longStepOffTheGround) {
             restore(c, before);
             h /= 2;
             continue;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -93,6 +94,17 @@ public:
     }
 
     Character& hero() { return map.characters.back(); }
+
+    // The collider the hero's walking step finds under its feet: the foot cell's, else the one
+    // under it; or null.
+    Collider* ground()
+    {
+        const Character& c = hero();
+        const float column = std::floor((c.position.x + 24) / 48);
+        const float row = std::floor(c.position.y / 48);
+        Collider* found = map.colliderAt(column * 48, row * 48);
+        return found != nullptr ? found : map.colliderAt(column * 48, (row - 1) * 48);
+    }
 
     // An empty room for the next case of a table.
     void reset()
@@ -742,17 +754,13 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
         EXPECT_EQ(c.position, landed) << "moved on after landing";
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position.x, surface.stand.x);
-        const float column = std::floor((c.position.x + 24) / 48);
-        const float row = std::floor(c.position.y / 48);
-        Collider* ground = map.colliderAt(column * 48, row * 48);
-        if (ground == nullptr)
-            ground = map.colliderAt(column * 48, (row - 1) * 48);
-        if (ground == nullptr) {
+        const Collider* under = ground();
+        if (under == nullptr) {
             ADD_FAILURE() << "nothing under the feet at " << c.position.y;
             return glm::vec2(NAN, NAN);
         }
-        EXPECT_EQ(c.position.y, float(ground->heightAt(int(c.position.x + 24))));
-        return ground->position;
+        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
+        return under->position;
     };
     for (const Surface& surface : surfaces) {
         for (const Motion& motion : motions) {
@@ -832,6 +840,52 @@ TEST_F(LongFrames, OnALadderEndWhereShortFramesEnd)
         EXPECT_FALSE(c.climbing);
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position, glm::vec2(96, k.endY));
+    }
+}
+
+// A one-cell hole, a cell deep, in a floor with its top at 0: walking into it with right held,
+// short frames drop the character in, and its walls hold it there. The step in which the feet
+// leave the ground applies no gravity, so a long one carried the character level across.
+TEST_F(LongFrames, DropIntoTheHoleThatShortFramesDropInto)
+{
+    struct Start {
+        float x;
+        float speed;
+    };
+    const Start starts[] = { { -108, 0 }, { -90, 64 }, { -60, 0 }, { -42, 64 }, { -30, 0 } };
+    const double lengths[] = { 0.75, 1, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6, 8 };
+    // Where the feet end, after `length` seconds of frames of `frameLength` and two seconds of
+    // short frames, and the collider they stand on.
+    auto play = [this](const Start& start, double length, double frameLength) {
+        reset();
+        floor(-8, -1);
+        floor(1, 8);
+        cell(Solid, 0, -96);
+        Character& c = place(start.x, 0);
+        c.velocity.x = start.speed;
+        lasting(frameLength);
+        steps(int(std::lround(length / frameLength)), right);
+        lasting(frame);
+        steps(120, right);
+        EXPECT_TRUE(c.onGround);
+        const Collider* under = ground();
+        if (under == nullptr) {
+            ADD_FAILURE() << "nothing under the feet at " << c.position.x << ", " << c.position.y;
+            return std::make_pair(c.position, glm::vec2(NAN, NAN));
+        }
+        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
+        return std::make_pair(c.position, under->position);
+    };
+    for (const Start& start : starts) {
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message()
+                << "from " << start.x << " at " << start.speed << ", a frame of " << length << " s");
+            const auto shortFrames = play(start, length, frame);
+            ASSERT_EQ(shortFrames.second, glm::vec2(0, -96)) << "short frames drop into the hole";
+            const auto longFrame = play(start, length, length);
+            EXPECT_EQ(longFrame.first, shortFrames.first);
+            EXPECT_EQ(longFrame.second, shortFrames.second);
+        }
     }
 }
 
