@@ -5,13 +5,17 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/state_stack.h"
 #include "world/character.h"
 #include "world/collider.h"
+#include "world/level.h"
 #include "world/map.h"
+#include "world/transition.h"
 
 // Positions in failure messages as numbers rather than bytes.
 namespace glm
@@ -52,6 +56,13 @@ public:
     {
         previousTime = 0;
         currentTime = frame;
+    }
+
+    // A transition that fired is left filed with the state stack.
+    void TearDown() override
+    {
+        pendingPush.reset();
+        pendingPops = 0;
     }
 
     void cell(int type, float x, float y, bool mirrored = false)
@@ -109,8 +120,12 @@ public:
     // An empty room for the next case of a table.
     void reset()
     {
+        TearDown();
         map.characters.clear();
         map.colliders.clear();
+        for (Trigger* trigger : map.triggers)
+            delete trigger;
+        map.triggers.clear();
         SetUp();
     }
 
@@ -885,6 +900,71 @@ TEST_F(LongFrames, DropIntoTheHoleThatShortFramesDropInto)
             const auto longFrame = play(start, length, length);
             EXPECT_EQ(longFrame.first, shortFrames.first);
             EXPECT_EQ(longFrame.second, shortFrames.second);
+        }
+    }
+}
+
+// A one-cell pit in a floor with its top at 0, walled down to 384 below, with a transition in
+// its shaft 350 down and another below its walls: the player falling down it fires the first
+// transition it reaches, and with short frames the level is not updated again once one has fired
+// (the fade has begun). A long frame tested the triggers only where it ended, far below both.
+TEST_F(LongFrames, FireTheTransitionThatShortFramesFire)
+{
+    struct Start {
+        const char* name;
+        glm::vec2 at;
+        float speed;
+        Keys keys;
+        const char* fires;
+        float areaBottom; // of the transition that fires
+    };
+    const Start starts[] = {
+        { "walking in from rest", { -100, 0 }, 0, right, "upper", -350 },
+        { "walking in at top speed", { -42, 0 }, 64, right, "upper", -350 },
+        { "falling in", { 0, 200 }, 0, none, "upper", -350 },
+        { "falling in from high up", { 0, 1000 }, 0, none, "upper", -350 },
+        // No collider is within reach of this fall: only the transition below is.
+        { "falling below the walls", { 0, -450 }, 0, none, "lower", -700 },
+    };
+    const double lengths[] = { 0.75, 1, 2, 4, 8, 10, 60, 600 };
+    // What the player fired, and where it stands as the fade begins, after one short frame (a
+    // character is placed standing, and leaves the ground in it), one frame of `length` and
+    // short frames until a transition fires.
+    auto play = [this](const Start& start, double length) {
+        reset();
+        floor(-8, -1);
+        floor(1, 8);
+        for (int row = 2; row <= 8; ++row) {
+            cell(Solid, -48, -48.0f * row);
+            cell(Solid, 48, -48.0f * row);
+        }
+        map.triggers.push_back(new Transition({ 0, -350 }, { 0, 0 }, "upper"));
+        map.triggers.push_back(new Transition({ 0, -700 }, { 0, 0 }, "lower"));
+        Character& c = place(start.at.x, start.at.y);
+        c.velocity.x = start.speed;
+        step(start.keys);
+        lasting(length);
+        if (!pendingPush)
+            step(start.keys);
+        lasting(frame);
+        for (int i = 0; !pendingPush && i < 1200; ++i)
+            step(start.keys);
+        const Level* next = dynamic_cast<const Level*>(pendingPush.get());
+        return std::make_pair(std::string(next != nullptr ? next->mapName : "nothing"), c.position);
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        const auto shortFrames = play(start, frame);
+        ASSERT_EQ(shortFrames.first, start.fires);
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message() << "a frame of " << length << " s");
+            const auto longFrame = play(start, length);
+            EXPECT_EQ(longFrame.first, shortFrames.first);
+            EXPECT_EQ(longFrame.second.x, shortFrames.second.x);
+            for (const glm::vec2 feet : { shortFrames.second, longFrame.second }) {
+                EXPECT_GE(feet.y, start.areaBottom);
+                EXPECT_LE(feet.y, start.areaBottom + 144);
+            }
         }
     }
 }
