@@ -26,7 +26,8 @@ public:
     void climbDown();
 
     // The frame's movement step: the climbing or walking step, then the move itself. A frame
-    // whose move would skip a cell is moved in shorter steps instead.
+    // whose move would skip a cell is moved in shorter steps instead, and the map's player then
+    // has the map's triggers tested after each of them.
     void update() override;
     // Picks the animation cell of the pose and queues the sprite.
     void draw() override;
@@ -60,6 +61,9 @@ public:
     // Animation clock, in cells.
     float animTime = 0.0f;
     bool isPlayer = false;
+    // This frame's update ran as shorter steps and tested the map's triggers after them, so
+    // Map::update does not test them again. Only the map's player, its last character, sets it.
+    bool triggersTested = false;
     // Always empty; written as the last field of a map file's character line.
     std::string extra;
 };

@@ -71,6 +71,14 @@ void Map::update()
         return;
 
     Character* player = &characters.back();
+    // A frame of the player's run as shorter steps has had them tested after each step, and its
+    // last step ends where the frame ends.
+    if (!player->triggersTested)
+        testTriggers(player);
+}
+
+void Map::testTriggers(Character* player)
+{
     float footX = player->position.x + footOffset;
     float footY = player->position.y;
     for (Trigger* trigger : triggers) {

@@ -52,8 +52,12 @@ struct Map {
     Map& operator=(Map&& source);
     ~Map();
 
-    // Moves every character, then tests the triggers against the player (the last character).
+    // Moves every character, then tests the triggers against the player (the last character),
+    // unless the player's frame ran as shorter steps and had them tested after each.
     void update();
+    // Fires, in list order, every trigger whose area holds the player's foot point and that
+    // auto-activates or sees X pressed this frame.
+    void testTriggers(Character* player);
     // Sets the clear colour and queues backgrounds, tiles, props and characters.
     void draw();
     void drawBackground(const Background& background) const;

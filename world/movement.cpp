@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/state_stack.h"
 #include "world/character.h"
 #include "world/collider.h"
 #include "world/map.h"
@@ -24,9 +25,15 @@ double frameTime()
 constexpr float maxStep = tileSize / 2.0f;
 // A step that moved no more than this lets the next one try twice the time.
 constexpr float easyStep = maxStep / 4;
+// A frame at 60 frames a second, which the movement is tuned for. The step in which the feet leave
+// the ground applies no gravity, so it carries the character level over whatever it walked off:
+// about a unit in such a frame. No step of a long frame in which the feet leave the ground lasts
+// longer than this.
+constexpr double shortFrame = 1.0 / 60;
 // The most steps one character tries in one frame, which bounds a frame's work. Only a fall of some
-// 70,000 units within one frame needs more (a stall of minutes over a bottomless drop); the rest
-// of such a frame is moved in one step, as every frame used to be.
+// 70,000 units within one frame needs more (a stall of minutes over a deep drop); the rest of such a
+// frame is dropped, not moved in one step that would pass any floor below: the character loses
+// time, and the next frames go on with the fall.
 constexpr int maxTries = 4096;
 
 // What a step changes, kept so that a step can be taken back.
@@ -120,32 +127,53 @@ bool skipsCells(glm::vec2 move)
     return std::fabs(move.x) > maxStep || std::fabs(move.y) > maxStep;
 }
 
-// Whether a frame that starts in this state can meet a collider at all. The wall and ground
-// probes look only at the rows around and under the feet, so a character whose feet start more
-// than a cell below every collider of its map, and that does not go up, meets none however its
-// frame is cut: such a frame is one step, as before. It is the frame of a character falling for
+// The map's player is the last of its characters; only its foot point fires triggers.
+bool isPlayerOf(const Map& map, const Character& c)
+{
+    return !map.characters.empty() && &map.characters.back() == &c;
+}
+
+// Whether a frame that starts in this state can meet a collider, or a trigger, at all. The wall
+// and ground probes look only at the rows around and under the feet, so a character whose feet
+// start more than a cell below every collider of its map, and that does not go up, meets none
+// however its frame is cut; and the player's foot point falls into no trigger whose area lies
+// wholly above it. Such a frame is one step, as before. It is the frame of a character falling for
 // ever, which would otherwise need more short steps every frame.
-bool mayMeetColliders(const Map& map, const Motion& start)
+bool mayMeetAnything(const Map& map, const Character& c, const Motion& start)
 {
     if (start.climbing || start.velocity.y > 0)
         return true;
-    return map.colliders.lowestY() <= start.position.y + tileSize;
+    if (map.colliders.lowestY() <= start.position.y + tileSize)
+        return true;
+    if (!isPlayerOf(map, c))
+        return false;
+    for (const Trigger* trigger : map.triggers)
+        if (trigger->position.y <= start.position.y)
+            return true;
+    return false;
 }
 
 // Moves a character through a frame of dt seconds in steps short enough that none skips a cell.
 // A step that would is taken back and tried again over half the time; one that moves little lets
 // the next try twice the time, so a fall that keeps speeding up needs few tries. Every step reads
-// the frame's clock, as the whole frame would, and together they last dt.
+// the frame's clock, as the whole frame would, and together they last dt unless the tries run out.
+//
+// The step in which the feet leave the ground applies no gravity, so it is cut to a short frame's
+// length as well: a longer one would carry the character level across a hole that short frames
+// drop it into. The player has its triggers tested after every step, as short frames have them
+// tested after every frame, so that none on its way is passed over.
 void moveInShortSteps(Character& c, double dt)
 {
+    Map& map = *c.map;
+    bool player = isPlayerOf(map, c);
     double left = dt;
     double h = dt / 2; // the whole frame is known to be too long
-    for (int tries = 1; left > 0; ++tries) {
-        bool lastTry = tries >= maxTries;
-        h = lastTry ? left : std::min(h, left);
+    for (int tries = 0; left > 0 && tries < maxTries; ++tries) {
+        h = std::min(h, left);
         Motion before = motionOf(c);
         glm::vec2 move = physicsStep(c, h);
-        if (!lastTry && skipsCells(move)) {
+        bool longStepOffTheGround = before.onGround && !c.onGround && h > shortFrame;
+        if (skipsCells(move) || longStepOffTheGround) {
             restore(c, before);
             h /= 2;
             continue;
@@ -155,6 +183,15 @@ void moveInShortSteps(Character& c, double dt)
         left -= h;
         if (std::fabs(move.x) <= easyStep && std::fabs(move.y) <= easyStep)
             h *= 2;
+        if (!player)
+            continue;
+        map.testTriggers(&c);
+        c.triggersTested = true;
+        // With short frames the level is not updated again once a change of state is filed (the
+        // fade has begun): the player stays where the trigger fired, and no trigger further on
+        // can replace the change filed.
+        if (pendingPush || pendingPops > 0)
+            return;
     }
 }
 
@@ -239,8 +276,9 @@ void Character::update()
     // move and never calls for them.
     double dt = frameTime();
     Motion start = motionOf(*this);
+    triggersTested = false;
     glm::vec2 move = physicsStep(*this, dt);
-    if (skipsCells(move) && mayMeetColliders(*map, start)) {
+    if (skipsCells(move) && mayMeetAnything(*map, *this, start)) {
         restore(*this, start);
         moveInShortSteps(*this, dt);
     } else {

@@ -4,12 +4,27 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/state_stack.h"
 #include "world/character.h"
 #include "world/collider.h"
+#include "world/level.h"
 #include "world/map.h"
+#include "world/transition.h"
+
+// Positions in failure messages as numbers rather than bytes.
+namespace glm
+{
+void PrintTo(const vec2& v, std::ostream* out)
+{
+    *out << "(" << v.x << ", " << v.y << ")";
+}
+} // namespace glm
 
 namespace
 {
@@ -41,6 +56,13 @@ public:
     {
         previousTime = 0;
         currentTime = frame;
+    }
+
+    // A transition that fired is left filed with the state stack.
+    void TearDown() override
+    {
+        pendingPush.reset();
+        pendingPops = 0;
     }
 
     void cell(int type, float x, float y, bool mirrored = false)
@@ -84,11 +106,26 @@ public:
 
     Character& hero() { return map.characters.back(); }
 
+    // The collider the hero's walking step finds under its feet: the foot cell's, else the one
+    // under it; or null.
+    Collider* ground()
+    {
+        const Character& c = hero();
+        const float column = std::floor((c.position.x + 24) / 48);
+        const float row = std::floor(c.position.y / 48);
+        Collider* found = map.colliderAt(column * 48, row * 48);
+        return found != nullptr ? found : map.colliderAt(column * 48, (row - 1) * 48);
+    }
+
     // An empty room for the next case of a table.
     void reset()
     {
+        TearDown();
         map.characters.clear();
         map.colliders.clear();
+        for (Trigger* trigger : map.triggers)
+            delete trigger;
+        map.triggers.clear();
         SetUp();
     }
 
@@ -732,17 +769,13 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
         EXPECT_EQ(c.position, landed) << "moved on after landing";
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position.x, surface.stand.x);
-        const float column = std::floor((c.position.x + 24) / 48);
-        const float row = std::floor(c.position.y / 48);
-        Collider* ground = map.colliderAt(column * 48, row * 48);
-        if (ground == nullptr)
-            ground = map.colliderAt(column * 48, (row - 1) * 48);
-        if (ground == nullptr) {
+        const Collider* under = ground();
+        if (under == nullptr) {
             ADD_FAILURE() << "nothing under the feet at " << c.position.y;
             return glm::vec2(NAN, NAN);
         }
-        EXPECT_EQ(c.position.y, float(ground->heightAt(int(c.position.x + 24))));
-        return ground->position;
+        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
+        return under->position;
     };
     for (const Surface& surface : surfaces) {
         for (const Motion& motion : motions) {
@@ -822,6 +855,142 @@ TEST_F(LongFrames, OnALadderEndWhereShortFramesEnd)
         EXPECT_FALSE(c.climbing);
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position, glm::vec2(96, k.endY));
+    }
+}
+
+// A one-cell hole, a cell deep, in a floor with its top at 0: walking into it with right held,
+// short frames drop the character in, and its walls hold it there. The step in which the feet
+// leave the ground applies no gravity, so a long one carried the character level across.
+TEST_F(LongFrames, DropIntoTheHoleThatShortFramesDropInto)
+{
+    struct Start {
+        float x;
+        float speed;
+    };
+    const Start starts[] = { { -108, 0 }, { -90, 64 }, { -60, 0 }, { -42, 64 }, { -30, 0 } };
+    const double lengths[] = { 0.75, 1, 1.25, 1.5, 2, 2.5, 3, 4, 5, 6, 8 };
+    // Where the feet end, after `length` seconds of frames of `frameLength` and two seconds of
+    // short frames, and the collider they stand on.
+    auto play = [this](const Start& start, double length, double frameLength) {
+        reset();
+        floor(-8, -1);
+        floor(1, 8);
+        cell(Solid, 0, -96);
+        Character& c = place(start.x, 0);
+        c.velocity.x = start.speed;
+        lasting(frameLength);
+        steps(int(std::lround(length / frameLength)), right);
+        lasting(frame);
+        steps(120, right);
+        EXPECT_TRUE(c.onGround);
+        const Collider* under = ground();
+        if (under == nullptr) {
+            ADD_FAILURE() << "nothing under the feet at " << c.position.x << ", " << c.position.y;
+            return std::make_pair(c.position, glm::vec2(NAN, NAN));
+        }
+        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
+        return std::make_pair(c.position, under->position);
+    };
+    for (const Start& start : starts) {
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message()
+                << "from " << start.x << " at " << start.speed << ", a frame of " << length << " s");
+            const auto shortFrames = play(start, length, frame);
+            ASSERT_EQ(shortFrames.second, glm::vec2(0, -96)) << "short frames drop into the hole";
+            const auto longFrame = play(start, length, length);
+            EXPECT_EQ(longFrame.first, shortFrames.first);
+            EXPECT_EQ(longFrame.second, shortFrames.second);
+        }
+    }
+}
+
+// A one-cell pit in a floor with its top at 0, walled down to 384 below, with a transition in
+// its shaft 350 down and another below its walls: the player falling down it fires the first
+// transition it reaches, and with short frames the level is not updated again once one has fired
+// (the fade has begun). A long frame tested the triggers only where it ended, far below both.
+TEST_F(LongFrames, FireTheTransitionThatShortFramesFire)
+{
+    struct Start {
+        const char* name;
+        glm::vec2 at;
+        float speed;
+        Keys keys;
+        const char* fires;
+        float areaBottom; // of the transition that fires
+    };
+    const Start starts[] = {
+        { "walking in from rest", { -100, 0 }, 0, right, "upper", -350 },
+        { "walking in at top speed", { -42, 0 }, 64, right, "upper", -350 },
+        { "falling in", { 0, 200 }, 0, none, "upper", -350 },
+        { "falling in from high up", { 0, 1000 }, 0, none, "upper", -350 },
+        // No collider is within reach of this fall: only the transition below is.
+        { "falling below the walls", { 0, -450 }, 0, none, "lower", -700 },
+    };
+    const double lengths[] = { 0.75, 1, 2, 4, 8, 10, 60, 600 };
+    // What the player fired, and where it stands as the fade begins, after one short frame (a
+    // character is placed standing, and leaves the ground in it), one frame of `length` and
+    // short frames until a transition fires.
+    auto play = [this](const Start& start, double length) {
+        reset();
+        floor(-8, -1);
+        floor(1, 8);
+        for (int row = 2; row <= 8; ++row) {
+            cell(Solid, -48, -48.0f * row);
+            cell(Solid, 48, -48.0f * row);
+        }
+        map.triggers.push_back(new Transition({ 0, -350 }, { 0, 0 }, "upper"));
+        map.triggers.push_back(new Transition({ 0, -700 }, { 0, 0 }, "lower"));
+        Character& c = place(start.at.x, start.at.y);
+        c.velocity.x = start.speed;
+        step(start.keys);
+        lasting(length);
+        if (!pendingPush)
+            step(start.keys);
+        lasting(frame);
+        for (int i = 0; !pendingPush && i < 1200; ++i)
+            step(start.keys);
+        const Level* next = dynamic_cast<const Level*>(pendingPush.get());
+        return std::make_pair(std::string(next != nullptr ? next->mapName : "nothing"), c.position);
+    };
+    for (const Start& start : starts) {
+        SCOPED_TRACE(start.name);
+        const auto shortFrames = play(start, frame);
+        ASSERT_EQ(shortFrames.first, start.fires);
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message() << "a frame of " << length << " s");
+            const auto longFrame = play(start, length);
+            EXPECT_EQ(longFrame.first, shortFrames.first);
+            EXPECT_EQ(longFrame.second.x, shortFrames.second.x);
+            for (const glm::vec2 feet : { shortFrames.second, longFrame.second }) {
+                EXPECT_GE(feet.y, start.areaBottom);
+                EXPECT_LE(feet.y, start.areaBottom + 144);
+            }
+        }
+    }
+}
+
+// A frame too long for the most steps one frame may take loses the rest of its time instead of
+// moving it at once, which passed any floor below: every fall ends on its floor.
+TEST_F(LongFrames, NoFallPassesTheFloor)
+{
+    const float depths[] = { 9984, 69984, 499968 };
+    const double lengths[] = { 10, 60, 600 };
+    for (float depth : depths) {
+        for (double length : lengths) {
+            SCOPED_TRACE(testing::Message() << "a floor " << depth << " down, frames of " << length << " s");
+            reset();
+            floor(-2, 2, -depth);
+            Character& c = place(0, 0);
+            step(); // leaves the ground
+            lasting(length);
+            for (int frames = 1; !c.onGround && frames <= 100; ++frames) {
+                step();
+                // Within the floor's cells at most, from where the next step lands on them.
+                ASSERT_GE(c.position.y, -depth - 48) << "after " << frames << " frames";
+            }
+            EXPECT_TRUE(c.onGround);
+            EXPECT_EQ(c.position, glm::vec2(0, -depth));
+        }
     }
 }
 
