@@ -19,8 +19,9 @@ public:
 
     bool isAutoActivate() const;
 
-    // The player stands in the area and the trigger may fire: Map::update calls this when
-    // autoActivate is set or X was pressed this frame.
+    // The player stands in the area and the trigger may fire: Map::testTriggers calls this, after
+    // the frame or after each step of a frame run as shorter steps, when autoActivate is set or
+    // X was pressed this frame.
     virtual void onTrigger(Character* player) = 0;
 
     virtual ~Trigger() = default;
