@@ -106,15 +106,23 @@ public:
 
     Character& hero() { return map.characters.back(); }
 
-    // The collider the hero's walking step finds under its feet: the foot cell's, else the one
-    // under it; or null.
-    Collider* ground()
+    // The position of the collider the hero's walking step finds under its feet (the foot
+    // cell's, else the one under it), with the feet on its surface; NaN, and a failure, when
+    // there is none.
+    glm::vec2 standingOn()
     {
         const Character& c = hero();
         const float column = std::floor((c.position.x + 24) / 48);
         const float row = std::floor(c.position.y / 48);
-        Collider* found = map.colliderAt(column * 48, row * 48);
-        return found != nullptr ? found : map.colliderAt(column * 48, (row - 1) * 48);
+        const Collider* under = map.colliderAt(column * 48, row * 48);
+        if (under == nullptr)
+            under = map.colliderAt(column * 48, (row - 1) * 48);
+        if (under == nullptr) {
+            ADD_FAILURE() << "nothing under the feet at " << c.position.x << ", " << c.position.y;
+            return glm::vec2(NAN, NAN);
+        }
+        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
+        return under->position;
     }
 
     // An empty room for the next case of a table.
@@ -769,13 +777,7 @@ TEST_F(LongFrames, LandWhereShortFramesLand)
         EXPECT_EQ(c.position, landed) << "moved on after landing";
         EXPECT_TRUE(c.onGround);
         EXPECT_EQ(c.position.x, surface.stand.x);
-        const Collider* under = ground();
-        if (under == nullptr) {
-            ADD_FAILURE() << "nothing under the feet at " << c.position.y;
-            return glm::vec2(NAN, NAN);
-        }
-        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
-        return under->position;
+        return standingOn();
     };
     for (const Surface& surface : surfaces) {
         for (const Motion& motion : motions) {
@@ -883,13 +885,7 @@ TEST_F(LongFrames, DropIntoTheHoleThatShortFramesDropInto)
         lasting(frame);
         steps(120, right);
         EXPECT_TRUE(c.onGround);
-        const Collider* under = ground();
-        if (under == nullptr) {
-            ADD_FAILURE() << "nothing under the feet at " << c.position.x << ", " << c.position.y;
-            return std::make_pair(c.position, glm::vec2(NAN, NAN));
-        }
-        EXPECT_EQ(c.position.y, float(under->heightAt(int(c.position.x + 24))));
-        return std::make_pair(c.position, under->position);
+        return std::make_pair(c.position, standingOn());
     };
     for (const Start& start : starts) {
         for (double length : lengths) {
