@@ -10,8 +10,9 @@ namespace {
 // "ALSA lib ..." lines); the game prints nothing, and a failed open already says enough.
 void silentErrorHandler(const char*, int, const char*, int, const char*, ...) {}
 
-// Device buffer in blocks. The engine keeps it full, so a mixing thread late by less than
-// three blocks (70 ms at the default size) does not underrun.
+// Device buffer in blocks, as asked; the device may grant another. The engine keeps it full,
+// so a mixing thread late by less than three blocks (70 ms at the default size) does not
+// underrun.
 constexpr snd_pcm_uframes_t blocksPerBuffer = 4;
 
 // The longest write waits for room, in milliseconds; a few blocks at any usual rate.
@@ -21,7 +22,7 @@ constexpr int waitLimitMs = 100;
 
 AlsaBackend::~AlsaBackend() { close(); }
 
-bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned channels)
+bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned& bufferFrames, unsigned channels)
 {
     close();
     // Before any other ALSA call: opening "default" is what reads and reports the config.
@@ -47,6 +48,7 @@ bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned cha
         && snd_pcm_hw_params_set_buffer_size_near(pcm, hw, &buffer) >= 0
         && snd_pcm_hw_params(pcm, hw) >= 0
         && snd_pcm_hw_params_get_period_size(hw, &period, &dir) >= 0
+        && snd_pcm_hw_params_get_buffer_size(hw, &buffer) >= 0
         && rate > 0 && period > 0;
     if (!ok) {
         close();
@@ -54,6 +56,8 @@ bool AlsaBackend::open(unsigned& sampleRate, unsigned& blockFrames, unsigned cha
     }
     sampleRate = rate;
     blockFrames = unsigned(period);
+    // What was granted, which may be far more than was asked: dmix, for one, keeps its own.
+    bufferFrames = unsigned(buffer);
     return true;
 }
 
@@ -69,7 +73,8 @@ long AlsaBackend::write(const int16_t* frames, size_t count)
         return 0;
     }
     // An underrun or a suspend: start the stream again and go on; what cannot be recovered
-    // ends the output.
+    // ends the output. Taking nothing, the write counts as one to a full device, which only
+    // lets the thread refill the emptied buffer at once.
     return snd_pcm_recover(pcm, int(written), 1) < 0 ? -1 : 0;
 }
 

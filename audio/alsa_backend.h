@@ -8,7 +8,7 @@ typedef struct _snd_pcm snd_pcm_t;
 class AlsaBackend final : public Backend {
 public:
     ~AlsaBackend() override;
-    bool open(unsigned& sampleRate, unsigned& blockFrames, unsigned channels) override;
+    bool open(unsigned& sampleRate, unsigned& blockFrames, unsigned& bufferFrames, unsigned channels) override;
     long write(const int16_t* frames, size_t count) override;
     long queued() override;
     void close() override;

@@ -1,6 +1,9 @@
 #include "audio/pacer.h"
 
-Pacer::Pacer(unsigned sampleRate, unsigned blockFrames) : rate(sampleRate), block(blockFrames) {}
+Pacer::Pacer(unsigned sampleRate, unsigned blockFrames, unsigned bufferFrames)
+    : rate(sampleRate), block(blockFrames), buffer(bufferFrames)
+{
+}
 
 void Pacer::start(Clock::time_point now)
 {
@@ -13,9 +16,9 @@ Pacer::Clock::duration Pacer::wait(Clock::time_point now, long queued)
 {
     if (queued > 0)
         deviceHasClock = true;
-    const unsigned lead = deviceHasClock ? maxClockedLeadBlocks : maxLeadBlocks;
+    const double lead = double(maxLeadBlocks) * block + (deviceHasClock ? double(buffer) : 0.0);
     // Frames the clock must have reached: all written and the next block, less the lead.
-    const double frames = double(written + block) - double(lead) * block;
+    const double frames = double(written + block) - lead;
     if (frames <= 0)
         return Clock::duration::zero();
     const Clock::time_point due
@@ -23,12 +26,11 @@ Pacer::Clock::duration Pacer::wait(Clock::time_point now, long queued)
     return now >= due ? Clock::duration::zero() : due - now;
 }
 
-void Pacer::wrote(unsigned frames) { written += frames; }
-
-void Pacer::full(Clock::time_point now)
+void Pacer::wrote(Clock::time_point now, unsigned frames)
 {
+    written += frames;
     // A device without a clock is held to ours from the start, whatever it does.
-    if (!deviceHasClock)
+    if (frames > 0 || !deviceHasClock)
         return;
     origin = now;
     written = 0;

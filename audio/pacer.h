@@ -14,17 +14,17 @@
 // get in the way, since the card's crystal runs a little fast or slow and drains or overfills
 // any lead counted from the start. It is kept for a device that says it holds frames but never
 // fills, so that the thread does not race there either: counted from the last time the device
-// was full, with a lead that no device buffer reaches.
+// was full, with a lead of the device's whole buffer and maxLeadBlocks more. A card that fills
+// therefore always gets the chance to: the thread offers it more than it can hold, it waits
+// and takes nothing, and the count starts again.
 class Pacer final {
 public:
     using Clock = std::chrono::steady_clock;
 
     static constexpr unsigned maxLeadBlocks = 2;
-    // Four times the buffer the ALSA backend asks for, so that it never holds back a device
-    // that fills.
-    static constexpr unsigned maxClockedLeadBlocks = 16;
 
-    Pacer(unsigned sampleRate, unsigned blockFrames);
+    // bufferFrames: the most the device holds unplayed, as it granted them.
+    Pacer(unsigned sampleRate, unsigned blockFrames, unsigned bufferFrames);
 
     // Output starts: nothing written yet.
     void start(Clock::time_point now);
@@ -32,14 +32,15 @@ public:
     // holds `queued` frames it has not played yet, or -1 when it cannot tell; one that has
     // ever held some has a clock.
     Clock::duration wait(Clock::time_point now, long queued);
-    // The device took these frames.
-    void wrote(unsigned frames);
-    // The device took less than it was offered: it is full.
-    void full(Clock::time_point now);
+    // A write has returned, the device having taken these frames of what it was offered. None
+    // means it waited for room and found none: it is full. A write that takes part of its offer
+    // says nothing of that.
+    void wrote(Clock::time_point now, unsigned frames);
 
 private:
     unsigned rate;
     unsigned block;
+    unsigned buffer;
     // Since when the lead is counted, and the frames written since.
     Clock::time_point origin;
     uint64_t written = 0;

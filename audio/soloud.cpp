@@ -43,13 +43,15 @@ int Soloud::init(std::unique_ptr<Backend> backend, unsigned flags, unsigned samp
 
     unsigned grantedRate = sampleRate == AUTO ? defaultSampleRate : sampleRate;
     unsigned grantedBlock = bufferSize == AUTO ? defaultBufferSize : bufferSize;
-    if (!backend->open(grantedRate, grantedBlock, channels))
+    unsigned grantedBuffer = 0;
+    if (!backend->open(grantedRate, grantedBlock, grantedBuffer, channels))
         return AUDIO_DEVICE_FAILED;
 
     device = std::move(backend);
     rate = grantedRate;
     channelCount = channels;
     blockFrames = grantedBlock;
+    deviceBufferFrames = grantedBuffer;
     mixBuffer.assign(size_t(blockFrames) * channelCount, 0.0f);
     deviceBuffer.assign(size_t(blockFrames) * channelCount, 0);
     mixer.setFormat(rate, channelCount, (flags & CLIP_ROUNDOFF) != 0);
@@ -84,10 +86,13 @@ void Soloud::setLooping(unsigned handle, bool looping) { mixer.setLooping(handle
 
 void Soloud::mixLoop()
 {
-    Pacer pacer(rate, blockFrames);
+    Pacer pacer(rate, blockFrames, deviceBufferFrames);
     pacer.start(Pacer::Clock::now());
     while (!stopping) {
-        const Pacer::Clock::duration wait = pacer.wait(Pacer::Clock::now(), device->queued());
+        // The device is asked before the clock is read: a thread held up in between then reads
+        // a later clock, which lets it write sooner, never later.
+        const long queued = device->queued();
+        const Pacer::Clock::duration wait = pacer.wait(Pacer::Clock::now(), queued);
         if (wait > Pacer::Clock::duration::zero()) {
             std::this_thread::sleep_for(std::min<Pacer::Clock::duration>(wait, longestSleep));
             continue;
@@ -101,11 +106,8 @@ void Soloud::mixLoop()
             // A device that is gone for good ends the output; the engine stays quiet until deinit.
             if (taken < 0)
                 return;
-            pacer.wrote(unsigned(taken));
+            pacer.wrote(Pacer::Clock::now(), unsigned(taken));
             done += size_t(taken);
-            // Taking less than it was offered, the device says it is full.
-            if (done < blockFrames)
-                pacer.full(Pacer::Clock::now());
         }
     }
 }

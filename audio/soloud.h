@@ -69,6 +69,8 @@ private:
     unsigned rate = 0;
     unsigned channelCount = 0;
     unsigned blockFrames = 0;
+    // The most the device holds unplayed, as it granted it.
+    unsigned deviceBufferFrames = 0;
     // The thread's buffers, sized once by init so that mixing allocates nothing.
     std::vector<float> mixBuffer;
     std::vector<int16_t> deviceBuffer;

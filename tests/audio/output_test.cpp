@@ -6,16 +6,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
-
 #include "audio/result.h"
 #include "audio/soloud.h"
 #include "audio/wav.h"
+#include "tests/audio/mixing_thread.h"
 #include "tests/audio/ogg_fixture.h"
 
 namespace {
@@ -27,28 +25,6 @@ std::vector<int16_t> readCapture(const std::string& path)
     std::vector<int16_t> values(bytes.size() / 2);
     std::memcpy(values.data(), bytes.data(), values.size() * 2);
     return values;
-}
-
-// CPU time, in seconds, used so far by the process's threads other than the main one: the
-// engine's mixing thread (ALSA's file plugin starts none).
-double otherThreadsCpuSeconds()
-{
-    const std::string mainThread = std::to_string(getpid());
-    double ticks = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == mainThread)
-            continue;
-        std::ifstream in(task.path() / "stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // The command name is in parentheses and may hold anything; after it come the fields
-        // from the third on, of which utime and stime are the 14th and 15th.
-        std::istringstream rest(stat.substr(stat.rfind(')') + 1));
-        const std::vector<std::string> fields{std::istream_iterator<std::string>(rest),
-                                              std::istream_iterator<std::string>()};
-        if (fields.size() > 12)
-            ticks += std::stod(fields[11]) + std::stod(fields[12]);
-    }
-    return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
 double secondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
@@ -80,36 +56,45 @@ TEST(AudioOutput, TheDeviceGetsTheTrackLoopingSampleForSampleInRealTime)
     Soloud engine;
     const auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(engine.init(Soloud::CLIP_ROUNDOFF, Soloud::AUTO, Soloud::AUTO, Soloud::AUTO, 2), AUDIO_OK);
+    const auto running = std::chrono::steady_clock::now();
     const unsigned rate = engine.sampleRate();
     const double block = engine.bufferSize();
     ASSERT_EQ(rate, 44100u);
     const unsigned handle = engine.play(track, -1.0f, 0.0f, false, 0);
     ASSERT_NE(handle, 0u);
     engine.setLooping(handle, true);
+    const auto playing = std::chrono::steady_clock::now();
 
     std::this_thread::sleep_for(std::chrono::duration<double>(playSeconds));
-    const double mixingCpu = otherThreadsCpuSeconds();
     const auto stopping = std::chrono::steady_clock::now();
+    const double late = mixingThreadRunDelaySeconds();
+    const double mixingCpu = mixingThreadCpuSeconds();
     engine.deinit();
     const auto stopped = std::chrono::steady_clock::now();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 
-    // As long as the time it played, within two blocks: the engine runs at most two blocks
-    // ahead of the clock, and makes up at once for a late wake.
+    // As long as the time it played, within the two blocks the engine may run ahead of the
+    // clock. It makes up at once for a late wake, so it falls behind only by the time its
+    // thread waited for a processor, which a busy machine makes long.
     const std::vector<int16_t> written = readCapture(capture);
     const double frames = double(written.size()) / 2;
-    EXPECT_GE(frames, secondsBetween(started, stopping) * rate - 2 * block);
+    if (late >= 0) {
+        EXPECT_GE(frames, (secondsBetween(running, stopping) - late) * rate - 2 * block);
+    }
     EXPECT_LE(frames, secondsBetween(started, stopped) * rate + 2 * block);
     EXPECT_LT(mixingCpu, 0.05 * secondsBetween(started, stopping));
 
-    const unsigned loops = unsigned(playSeconds * rate / track.data()->frameCount()) - 2;
-    const long start = findLoopingTrack(written, expected, loops);
-    EXPECT_GE(start, 0) << "the capture does not hold the track looping to its end";
     // Before the voice was started the device got silence, and nothing else, and not for long:
-    // mixing starts at init, so pacing from the start keeps the silence to what play waited.
+    // mixing starts at init, so pacing from the start keeps the silence to what play waited,
+    // and the lead.
+    const double silence = secondsBetween(started, playing) * rate + 2 * block;
+    const size_t trackFrames = track.data()->frameCount();
+    ASSERT_GT(frames, silence + 10.0 * trackFrames);
+    const long start = findLoopingTrack(written, expected, unsigned((frames - silence) / double(trackFrames)));
+    EXPECT_GE(start, 0) << "the capture does not hold the track looping to its end";
     for (long i = 0; i < start; ++i)
         ASSERT_EQ(written[size_t(i)], 0) << i;
-    EXPECT_LT(start / 2, long(rate / 10));
+    EXPECT_LE(start / 2, long(silence));
 
     // Once stopped, nothing more is written.
     const uintmax_t stoppedSize = std::filesystem::file_size(capture);
