@@ -195,6 +195,32 @@ TEST(OpenDataFile, NeverOpensAFifoAWriterWaitsOn)
     }
 }
 
+// Without /proc a data file is opened by its name, and still only when the first look found a
+// regular file: a FIFO's writer stays waiting, a device or a folder reads as missing.
+TEST(OpenDataFile, OpensWithoutProc)
+{
+    TempFile regular("unmounted.txt"), fifo("unmounted-fifo.txt");
+    writeBytes(regular.path, "tileset:forest\n");
+    ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+    BlockedWriter writer(fifo.path);
+    ASSERT_TRUE(writer.waitsInOpen());
+    const std::string unreadable[] = {fifo.path, "/dev/zero", "/dev/null", "/dev/tty", testing::TempDir()};
+    const std::string report = reportWithoutProc([&] {
+        std::string report = readWhole(regular.path);
+        if (!fileExists(regular.path.c_str()))
+            report += "<no fileExists>";
+        for (const std::string& path : unreadable) {
+            if (fileExists(path.c_str()) || std::unique_ptr<char[]>(readFile(path.c_str())))
+                report += "opened " + path + "\n";
+        }
+        return report;
+    });
+    if (report == noPrivateMounts)
+        GTEST_SKIP() << "no mount namespace of the test's own on this machine";
+    EXPECT_EQ(report, "tileset:forest\n");
+    EXPECT_FALSE(writer.wasWoken()) << "opened the FIFO";
+}
+
 TEST(WriteFile, RoundTripsAndFailsSilently)
 {
     TempFile file("written.txt");
