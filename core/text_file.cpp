@@ -1,5 +1,6 @@
 #include "core/text_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,9 @@
 namespace {
 
 const char* const trimSet = " \t\n\r";
+
+// How many taken names createFile passes over before it gives up.
+constexpr int temporaryNameTries = 16;
 
 // Its twin, identical, is in audio/wav.cpp, which may not depend on core/.
 // Only a regular file is opened: a FIFO, a device, a folder or a socket reads as missing without
@@ -47,6 +51,38 @@ int openRegularFile(const char* path)
         fd = -1;
     }
     return fd;
+}
+
+// Makes a new file under a fresh name beside path, open for writing, with mode 0666 less the
+// umask, as fopen gives. The name ends in no extension the game reads, so nothing takes it for
+// data, and holds the process's id and a count, so that two games writing at once never meet;
+// a name still taken (left by a game killed while writing, whose id came round again) is
+// passed over.
+int createTemporary(const char* path, std::string& temporary)
+{
+    static std::atomic<unsigned> made {0};
+    for (int tries = 0; tries < temporaryNameTries; ++tries) {
+        temporary = std::string(path) + ".new-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+        const int descriptor
+            = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+// Gives the whole file written under the temporary name the final name too, only where nothing
+// has that name by then: link() refuses a name that exists, whatever it is (a file, a FIFO, a
+// folder, a link, dangling or not), and never follows a link there. Where the file system
+// refuses hard links (FAT, some FUSE ones), a rename that will not replace does the same. Where
+// that is refused too, nothing is written, as on a full disk, rather than risk a plain rename
+// over what another process may have put at the name. Only the temporary name is removed.
+void putInPlace(const std::string& temporary, const char* path)
+{
+    if (link(temporary.c_str(), path) != 0 && errno != EEXIST
+        && renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0)
+        return;
+    unlink(temporary.c_str());
 }
 
 }  // namespace
@@ -103,9 +139,13 @@ void writeFile(const char* path, const char* text)
 
 void createFile(const char* path, const char* text)
 {
-    // O_EXCL alone already refuses a link at the last component, dangling or not; O_NOFOLLOW
-    // says so outright.
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A name already taken needs no temporary file; what decides is the link below, should
+    // something take the name in between.
+    struct stat existing;
+    if (lstat(path, &existing) == 0)
+        return;
+    std::string temporary;
+    const int descriptor = createTemporary(path, temporary);
     if (descriptor < 0)
         return;
     const size_t length = std::strlen(text);
@@ -114,12 +154,14 @@ void createFile(const char* path, const char* text)
         wrote = write(descriptor, text, length);
     while (wrote < 0 && errno == EINTR);
     // A regular file takes a write whole unless the disk is full or a file-size limit is
-    // reached, and a second write past such a limit would raise SIGXFSZ, which ends the game:
-    // a short write is a failed one. The file is ours, made by this call, so a failed one is
-    // removed rather than left as a fragment that every later load would read as the map.
+    // reached; the game ignores SIGXFSZ, so a write past that limit, the first one included,
+    // fails or comes back short rather than ending the game. A second write would fail too: a
+    // short write is a failed one, and the text never reaches the name.
     const bool whole = wrote == static_cast<ssize_t>(length);
-    if (close(descriptor) != 0 || !whole)
-        unlink(path);
+    if (close(descriptor) == 0 && whole)
+        putInPlace(temporary, path);
+    else
+        unlink(temporary.c_str());
 }
 
 bool staysInFolder(const std::string& name)
