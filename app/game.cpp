@@ -1,5 +1,7 @@
 #include "app/game.h"
 
+#include <csignal>
+
 #include <GL/glew.h>
 #include <GLFW/glfw3.h>
 
@@ -54,6 +56,9 @@ Game* Game::getInstance()
 
 bool Game::init()
 {
+    // A write past a file-size limit then fails, as on a full disk, and play goes on; by
+    // default the signal would end the game at its first write there.
+    std::signal(SIGXFSZ, SIG_IGN);
     if (!glfwInit())
         return false;
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);

@@ -47,24 +47,40 @@ struct Descriptor {
     }
 };
 
+// Its twin, identical, is in core/text_file.cpp, which audio/ may not depend on.
 // Only a regular file is opened: a FIFO, a device, a folder or a socket reads as missing without
 // being opened at all, since the open of a device or a FIFO can have effects of its own (a writer
 // blocked on a FIFO goes on). The path is looked up to a descriptor that opens nothing, the file
 // it found is checked, and only then opened through the process's own link to that descriptor,
-// so that the name cannot change type in between. Links are followed, and that open checks read
-// permission as any open does.
+// so that the name cannot change type in between. Without /proc (a chroot that lacks it, a PID
+// namespace whose /proc was never mounted) that link is missing, and the name itself is opened,
+// without waiting, and kept only when it is still the regular file first found: a swap in that
+// moment is the one way left for a FIFO or a device to be opened. Links are followed, and the
+// open checks read permission as any open does.
 int openRegularFile(const char* path)
 {
     const int found = open(path, O_PATH | O_CLOEXEC);
     if (found < 0)
         return -1;
+    struct stat first;
     int fd = -1;
-    struct stat info;
-    char self[32];
-    if (fstat(found, &info) == 0 && S_ISREG(info.st_mode)
-        && std::snprintf(self, sizeof self, "/proc/self/fd/%d", found) < int(sizeof self))
+    if (fstat(found, &first) == 0 && S_ISREG(first.st_mode)) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", found);
         fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
     close(found);
+    // Kept only when it is the regular file that the first look found, and with O_NONBLOCK, which
+    // only a FIFO swapped in by then would have needed, cleared again.
+    struct stat opened;
+    if (fd >= 0
+        && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != first.st_dev
+            || opened.st_ino != first.st_ino || fcntl(fd, F_SETFL, 0) != 0)) {
+        close(fd);
+        fd = -1;
+    }
     return fd;
 }
 

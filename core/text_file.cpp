@@ -1,5 +1,6 @@
 #include "core/text_file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,25 +13,83 @@ namespace {
 
 const char* const trimSet = " \t\n\r";
 
+// How many taken names createFile passes over before it gives up.
+constexpr int temporaryNameTries = 16;
+
+// Its twin, identical, is in audio/wav.cpp, which may not depend on core/.
+// Only a regular file is opened: a FIFO, a device, a folder or a socket reads as missing without
+// being opened at all, since the open of a device or a FIFO can have effects of its own (a writer
+// blocked on a FIFO goes on). The path is looked up to a descriptor that opens nothing, the file
+// it found is checked, and only then opened through the process's own link to that descriptor,
+// so that the name cannot change type in between. Without /proc (a chroot that lacks it, a PID
+// namespace whose /proc was never mounted) that link is missing, and the name itself is opened,
+// without waiting, and kept only when it is still the regular file first found: a swap in that
+// moment is the one way left for a FIFO or a device to be opened. Links are followed, and the
+// open checks read permission as any open does.
+int openRegularFile(const char* path)
+{
+    const int found = open(path, O_PATH | O_CLOEXEC);
+    if (found < 0)
+        return -1;
+    struct stat first;
+    int fd = -1;
+    if (fstat(found, &first) == 0 && S_ISREG(first.st_mode)) {
+        char self[32];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", found);
+        fd = open(self, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT)
+            fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }
+    close(found);
+    // Kept only when it is the regular file that the first look found, and with O_NONBLOCK, which
+    // only a FIFO swapped in by then would have needed, cleared again.
+    struct stat opened;
+    if (fd >= 0
+        && (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != first.st_dev
+            || opened.st_ino != first.st_ino || fcntl(fd, F_SETFL, 0) != 0)) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Makes a new file under a fresh name beside path, open for writing, with mode 0666 less the
+// umask, as fopen gives. The name ends in no extension the game reads, so nothing takes it for
+// data, and holds the process's id and a count, so that two games writing at once never meet;
+// a name still taken (left by a game killed while writing, whose id came round again) is
+// passed over.
+int createTemporary(const char* path, std::string& temporary)
+{
+    static std::atomic<unsigned> made {0};
+    for (int tries = 0; tries < temporaryNameTries; ++tries) {
+        temporary = std::string(path) + ".new-" + std::to_string(getpid()) + "-" + std::to_string(made++);
+        const int descriptor
+            = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST)
+            return descriptor;
+    }
+    return -1;
+}
+
+// Gives the whole file written under the temporary name the final name too, only where nothing
+// has that name by then: link() refuses a name that exists, whatever it is (a file, a FIFO, a
+// folder, a link, dangling or not), and never follows a link there. Where the file system
+// refuses hard links (FAT, some FUSE ones), a rename that will not replace does the same. Where
+// that is refused too, nothing is written, as on a full disk, rather than risk a plain rename
+// over what another process may have put at the name. Only the temporary name is removed.
+void putInPlace(const std::string& temporary, const char* path)
+{
+    if (link(temporary.c_str(), path) != 0 && errno != EEXIST
+        && renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path, RENAME_NOREPLACE) == 0)
+        return;
+    unlink(temporary.c_str());
+}
+
 }  // namespace
 
 std::FILE* openDataFile(const char* path)
 {
-    // Looked at before it is opened: an O_PATH descriptor names the file without opening it, so
-    // a FIFO's writer is not woken and a device's open, with whatever it sets off, never runs.
-    // The same file, and only a regular one, is then opened through the descriptor, never
-    // through the name again, which may have changed in between.
-    int located = open(path, O_PATH | O_CLOEXEC);
-    if (located < 0)
-        return nullptr;
-    struct stat info;
-    int descriptor = -1;
-    if (fstat(located, &info) == 0 && S_ISREG(info.st_mode)) {
-        char reopen[32];
-        std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", located);
-        descriptor = open(reopen, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    }
-    close(located);
+    int descriptor = openRegularFile(path);
     if (descriptor < 0)
         return nullptr;
     std::FILE* file = fdopen(descriptor, "rb");
@@ -80,9 +139,13 @@ void writeFile(const char* path, const char* text)
 
 void createFile(const char* path, const char* text)
 {
-    // O_EXCL alone already refuses a link at the last component, dangling or not; O_NOFOLLOW
-    // says so outright.
-    int descriptor = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // A name already taken needs no temporary file; what decides is the link below, should
+    // something take the name in between.
+    struct stat existing;
+    if (lstat(path, &existing) == 0)
+        return;
+    std::string temporary;
+    const int descriptor = createTemporary(path, temporary);
     if (descriptor < 0)
         return;
     const size_t length = std::strlen(text);
@@ -91,12 +154,14 @@ void createFile(const char* path, const char* text)
         wrote = write(descriptor, text, length);
     while (wrote < 0 && errno == EINTR);
     // A regular file takes a write whole unless the disk is full or a file-size limit is
-    // reached, and a second write past such a limit would raise SIGXFSZ, which ends the game:
-    // a short write is a failed one. The file is ours, made by this call, so a failed one is
-    // removed rather than left as a fragment that every later load would read as the map.
+    // reached; the game ignores SIGXFSZ, so a write past that limit, the first one included,
+    // fails or comes back short rather than ending the game. A second write would fail too: a
+    // short write is a failed one, and the text never reaches the name.
     const bool whole = wrote == static_cast<ssize_t>(length);
-    if (close(descriptor) != 0 || !whole)
-        unlink(path);
+    if (close(descriptor) == 0 && whole)
+        putInPlace(temporary, path);
+    else
+        unlink(temporary.c_str());
 }
 
 bool staysInFolder(const std::string& name)

@@ -32,8 +32,11 @@ void writeFile(const char* path, const char* text);
 // Writes the NUL-terminated text as a new file, only where nothing of that name exists: an
 // existing file, a FIFO, a folder or a link (dangling or not) is left as it is and nothing is
 // written, so a link is never followed at the last component. Mode 0666 less the umask, as
-// writeFile gives. Fails silently, as writeFile does; a write cut short (a full disk, a
-// file-size limit) leaves no file rather than a part of the text.
+// writeFile gives. Fails silently, as writeFile does. The text is written under a temporary
+// name beside the file and given the name only once it is whole, so a write cut short (a full
+// disk, a file-size limit) leaves no file rather than a part of the text, what another process
+// puts at the name meanwhile stays as it is, and only the temporary name is ever removed. On a
+// file system that can neither link nor rename without replacing, nothing is written.
 void createFile(const char* path, const char* text);
 
 // Whether a name taken from a data file, joined to a folder, stays below that folder: false

@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,6 +83,24 @@ inline std::string reportFromChild(const std::function<std::string()>& body, Chi
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "<failed>";
     return report;
+}
+
+// What reportWithoutProc gives where the machine allows no mount namespace of the test's own;
+// the test then skips.
+constexpr const char* noPrivateMounts = "<no mount namespace>";
+
+// Runs the body as reportFromChild does, but in a mount namespace of the child's own in which
+// /proc is not mounted: the game's view of a chroot that lacks /proc, or of a PID namespace
+// whose /proc was never mounted. The namespace is private, so the unmount reaches no other
+// process. Refused without privilege, or where namespaces are turned off.
+inline std::string reportWithoutProc(const std::function<std::string()>& body)
+{
+    return reportFromChild([&] {
+        const bool hidden = unshare(CLONE_NEWNS) == 0
+            && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && umount2("/proc", MNT_DETACH) == 0 && access("/proc/self", F_OK) != 0;
+        return hidden ? body() : std::string(noPrivateMounts);
+    });
 }
 
 // A writer waiting on the other end of a FIFO. Its open returns only once something opens the

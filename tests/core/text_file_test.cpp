@@ -2,20 +2,66 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "tests/child_process.h"
+
+// What createFile may meet in the file system, played on cue: defined in the program, these
+// take the place of the C library's close, link and renameat2 for every call in it, createFile's
+// included. Unarmed, each is just the system call.
+namespace seam {
+// At the next close, another process moves its own file onto this name, whatever is there.
+const char* theirFile = nullptr;
+const char* theirName = nullptr;
+// Set, link fails with it, as on a file system without hard links (FAT, some FUSE ones).
+int linkError = 0;
+// Set, renameat2 fails with it, as where RENAME_NOREPLACE is not supported either.
+int renameError = 0;
+}  // namespace seam
+
+int close(int descriptor)
+{
+    if (seam::theirFile) {
+        std::rename(seam::theirFile, seam::theirName);
+        seam::theirFile = seam::theirName = nullptr;
+    }
+    return int(syscall(SYS_close, descriptor));
+}
+
+int link(const char* from, const char* to) noexcept
+{
+    if (seam::linkError) {
+        errno = seam::linkError;
+        return -1;
+    }
+    return int(syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
+{
+    if (seam::renameError) {
+        errno = seam::renameError;
+        return -1;
+    }
+    return int(syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
 
 namespace {
 
@@ -55,6 +101,23 @@ std::string readWhole(const std::string& path)
 {
     std::unique_ptr<char[]> text(readFile(path.c_str()));
     return text ? std::string(text.get()) : std::string("<null>");
+}
+
+std::set<std::string> entryNames(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Every entry of a folder, in name order, each with its bytes: "name=bytes;".
+std::string listing(const std::string& folder)
+{
+    std::string text;
+    for (const std::string& name : entryNames(folder))
+        text += name + "=" + readWhole(folder + "/" + name) + ";";
+    return text;
 }
 
 // The lines of a file as every line-based reader sees them.
@@ -195,6 +258,32 @@ TEST(OpenDataFile, NeverOpensAFifoAWriterWaitsOn)
     }
 }
 
+// Without /proc a data file is opened by its name, and still only when the first look found a
+// regular file: a FIFO's writer stays waiting, a device or a folder reads as missing.
+TEST(OpenDataFile, OpensWithoutProc)
+{
+    TempFile regular("unmounted.txt"), fifo("unmounted-fifo.txt");
+    writeBytes(regular.path, "tileset:forest\n");
+    ASSERT_EQ(mkfifo(fifo.path.c_str(), 0600), 0);
+    BlockedWriter writer(fifo.path);
+    ASSERT_TRUE(writer.waitsInOpen());
+    const std::string unreadable[] = {fifo.path, "/dev/zero", "/dev/null", "/dev/tty", testing::TempDir()};
+    const std::string report = reportWithoutProc([&] {
+        std::string report = readWhole(regular.path);
+        if (!fileExists(regular.path.c_str()))
+            report += "<no fileExists>";
+        for (const std::string& path : unreadable) {
+            if (fileExists(path.c_str()) || std::unique_ptr<char[]>(readFile(path.c_str())))
+                report += "opened " + path + "\n";
+        }
+        return report;
+    });
+    if (report == noPrivateMounts)
+        GTEST_SKIP() << "no mount namespace of the test's own on this machine";
+    EXPECT_EQ(report, "tileset:forest\n");
+    EXPECT_FALSE(writer.wasWoken()) << "opened the FIFO";
+}
+
 TEST(WriteFile, RoundTripsAndFailsSilently)
 {
     TempFile file("written.txt");
@@ -254,6 +343,69 @@ TEST(CreateFile, WritesOnlyWhereNothingIsThere)
     ASSERT_EQ(lstat(fifo.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     EXPECT_NE(lstat((folder.path + "/no-such-folder").c_str(), &info), 0);
+    const std::set<std::string> made = {"dangling.txt", "existing.txt", "fifo.txt",
+                                        "fresh.txt",    "link.txt",     "target.txt"};
+    EXPECT_EQ(entryNames(folder.path), made) << "a temporary file is left";
+}
+
+// The text is written under a temporary name and put at the final one only when it is whole,
+// never over anything there by then. In a child that ignores SIGXFSZ, as the game does: a write
+// past a file-size limit then fails, or comes back short, and the game goes on. Whatever comes,
+// the name holds the whole text or what another process put there, and no temporary file is
+// left; the next call, with nothing in its way, writes the whole text where the name is free.
+TEST(CreateFile, LeavesTheWholeTextOrWhatIsThereAndNothingElse)
+{
+    const std::string text = "tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n";
+    const std::string theirs = "tileset:theirs\n";
+    struct Case {
+        const char* what;
+        rlim_t sizeLimit;
+        bool theirsAsWeClose;
+        int linkError, renameError;
+        std::string after;
+    };
+    const rlim_t none = RLIM_INFINITY;
+    const Case cases[] = {
+        {"whole", none, false, 0, 0, "map.txt=" + text + ";"},
+        {"file-size limit 0", 0, false, 0, 0, ""},
+        {"file-size limit 20", 20, false, 0, 0, ""},
+        {"theirs put at the name as we close", none, true, 0, 0, "map.txt=" + theirs + ";"},
+        {"theirs put at the name as we close a cut write", 20, true, 0, 0, "map.txt=" + theirs + ";"},
+        {"no hard links", none, false, EPERM, 0, "map.txt=" + text + ";"},
+        {"no hard links, cut", 20, false, EPERM, 0, ""},
+        {"no hard links, theirs as we close", none, true, EPERM, 0, "map.txt=" + theirs + ";"},
+        // Nothing then moves a file to a name without replacing what may be there by then.
+        {"neither hard links nor RENAME_NOREPLACE", none, false, EPERM, EINVAL, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        ASSERT_FALSE(folder.path.empty());
+        const std::string name = folder.path + "/map.txt", theirPart = folder.path + "/their.part";
+        if (c.theirsAsWeClose)
+            writeBytes(theirPart, theirs);
+        const std::string report = reportFromChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            seam::linkError = c.linkError;
+            seam::renameError = c.renameError;
+            if (c.theirsAsWeClose) {
+                seam::theirFile = theirPart.c_str();
+                seam::theirName = name.c_str();
+            }
+            const rlimit limited {c.sizeLimit, RLIM_INFINITY}, lifted {RLIM_INFINITY, RLIM_INFINITY};
+            if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
+                return std::string("<no limit>");
+            createFile(name.c_str(), text.c_str());
+            seam::theirFile = nullptr;
+            if (setrlimit(RLIMIT_FSIZE, &lifted) != 0)
+                return std::string("<limit stays>");
+            std::string report = listing(folder.path) + " then ";
+            seam::linkError = seam::renameError = 0;
+            createFile(name.c_str(), text.c_str());
+            return report + listing(folder.path);
+        });
+        const std::string next = c.theirsAsWeClose ? c.after : "map.txt=" + text + ";";
+        EXPECT_EQ(report, c.after + " then " + next) << c.what;
+    }
 }
 
 TEST(StaysInFolder, RefusesAbsoluteNamesAndParentSegments)

@@ -22,9 +22,12 @@ prepare_tree() {
   trap 'stop_game; rm -rf "$WORK"' EXIT
 }
 
-# Starts the game in WORK, its output kept in WORK/out.txt; GAME_PID.
+# A command that runs the game in its place, such as a resource limit: empty for the game alone.
+GAME_PREFIX=()
+
+# Starts the game in WORK, through GAME_PREFIX, its output kept in WORK/out.txt; GAME_PID.
 start_game() {
-  (cd "$WORK" && exec "$BUILD_DIR/veskarin" >"$WORK/out.txt" 2>&1) &
+  (cd "$WORK" && exec "${GAME_PREFIX[@]}" "$BUILD_DIR/veskarin" >"$WORK/out.txt" 2>&1) &
   GAME_PID=$!
 }
 

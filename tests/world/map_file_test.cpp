@@ -270,6 +270,21 @@ TEST_F(MapFileTest, AFifoMapIsNeverOpened)
     EXPECT_EQ(treeListing(), before);
 }
 
+// A game whose /proc is not mounted loads its rooms, and their tilesets, as with it.
+TEST_F(MapFileTest, MapsLoadWithoutProc)
+{
+    put("data/defines/tilesets/caves.txt", "image:deep.png\n");
+    put("data/maps/room.txt", "tileset:caves\nnot_dream\ntile:480:0:0:0:0\ncollider:0:0:0:0\n");
+    const std::string loaded = summary(Map("room"));
+    ASSERT_NE(loaded, defaultSummary);
+    const std::string before = treeListing();
+    const std::string report = reportWithoutProc([] { return summary(Map("room")); });
+    if (report == noPrivateMounts)
+        GTEST_SKIP() << "no mount namespace of the test's own on this machine";
+    EXPECT_EQ(report, loaded);
+    EXPECT_EQ(treeListing(), before);
+}
+
 // A full disk, for one process: a file-size limit cuts the default map's write short. What was
 // written must not stay as the map, or every later entry would load the fragment. The limit's
 // signal keeps its default action, which ends the process: the write is not retried past it.
