@@ -96,10 +96,12 @@ bool beginsVorbis(const ogg_page& page)
 
 // The length the file declares, in frames: where the Vorbis stream of each link of the chain
 // ends by its last page, summed over the links; 0 when no page says. The whole file is read, as
-// the decoder reads it, so that bytes after the last page cannot hide it. A damaged file may
-// declare anything: this only decides what is reserved, and turns away before decoding a file
-// that would be turned away after. Links already ended that declare more frames than the cap
-// holds samples are more than the cap whatever the channels, so the search stops there.
+// the decoder reads it, so that bytes after the last page cannot hide it; it is read only once
+// the decoder has taken the file's first pages, so junk is turned away before a read of the
+// whole of it. A damaged file may declare anything: this only decides what is reserved, and
+// turns away before decoding a file that would be turned away after. Links already ended that
+// declare more frames than the cap holds samples are more than the cap whatever the channels,
+// so the search stops there.
 ogg_int64_t declaredFrames(int fd)
 {
     // The lengths of the links before the current one, summed.
@@ -242,8 +244,11 @@ ogg_int64_t decodeStream(OggVorbis_File& vorbis, int channels, long rate, std::v
 // room reserved for the length the file declares. A file that holds more than it declares, or
 // declares nothing, is decoded once to count its frames and once more into room for exactly
 // those: twice the decoding of a damaged file, rather than twice its memory.
-std::shared_ptr<SampleData> decode(Descriptor& file, ogg_int64_t declared)
+std::shared_ptr<SampleData> decode(Descriptor& file)
 {
+    // Only a file that the decoder takes is read whole for its length. The decoder looks for
+    // each of its first pages within 64 KB of the one before, so junk is turned away here,
+    // having been read no further than that.
     Decoder decoder;
     if (!decoder.start(file))
         return nullptr;
@@ -252,6 +257,7 @@ std::shared_ptr<SampleData> decode(Descriptor& file, ogg_int64_t declared)
         return nullptr;
     const int channels = first->channels;
     const long rate = first->rate;
+    const ogg_int64_t declared = declaredFrames(file.fd);
     if (declared > maxTrackSamples / channels)
         return nullptr;
 
@@ -293,7 +299,7 @@ int Wav::load(const char* path)
     std::shared_ptr<SampleData> decoded;
     // Memory that cannot be had leaves the game silent, like a file that does not decode.
     try {
-        decoded = decode(file, declaredFrames(file.fd));
+        decoded = decode(file);
     } catch (const std::bad_alloc&) {
         decoded = nullptr;
     }

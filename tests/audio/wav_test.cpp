@@ -330,6 +330,19 @@ long addressSpace()
     return size * sysconf(_SC_PAGESIZE);
 }
 
+// The bytes this thread has read, by read or pread, so far; -1 when the kernel does not keep
+// count.
+long long bytesReadSoFar()
+{
+    std::ifstream in("/proc/thread-self/io");
+    std::string field;
+    long long value = 0;
+    while (in >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return -1;
+}
+
 // What a load in a child process of its own gave: its result, the frames it loaded, and how far
 // it raised the child's peak resident memory (KB) above what the child held before it. The
 // report of a load that threw, or of a child that did not end normally, is kept to say so.
@@ -488,6 +501,48 @@ TEST_F(WavTest, AChainPlaysAsOneTrackWhenItsLinksAgree)
         writeBytes(chain, readBytes(first) + readBytes(second));
         EXPECT_EQ(wav.load(chain.c_str()), AUDIO_FILE_LOAD_FAILED);
         EXPECT_TRUE(wav.empty());
+    }
+}
+
+// A file that does not load is turned away having read little of it, however long: a gigabyte
+// that is no Ogg (zeros, or junk in which no page begins), and one whose first link declares
+// more frames than the cap holds samples before a second link begins. The files are sparse, so
+// that they are made in a moment.
+TEST_F(WavTest, AFileTurnedAwayIsNotReadWhole)
+{
+    if (bytesReadSoFar() < 0)
+        GTEST_SKIP() << "the kernel does not count what a thread reads";
+    constexpr off_t fileBytes = off_t(1) << 30;
+    constexpr long long readBound = 1 << 20;
+    const std::string path = dir + "/large.ogg";
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, 24000, 0.4f), 2, 8000, 1));
+    std::string overCap = readBytes(path);
+    // Two pages of sound, so that the stream starts at 0 whatever its last page declares.
+    ASSERT_GE(oggPages(overCap).size(), 4u);
+    setDeclaredLength(overCap, capSamples + 1);
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, 4000, 0.4f), 2, 8000, 2));
+    overCap += readBytes(path);
+    const std::string junk = bytesThatAreNoPage();
+    ASSERT_EQ(junk.find("OggS"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        const std::string& start;
+    };
+    const std::string nothing;
+    const Case cases[] = {
+        { "zeros", nothing },
+        { "junk", junk },
+        { "a link declaring more than the cap, then another", overCap },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.start);
+        ASSERT_EQ(truncate(path.c_str(), fileBytes), 0);
+        Wav wav;
+        const long long before = bytesReadSoFar();
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_LOAD_FAILED);
+        EXPECT_LT(bytesReadSoFar() - before, readBound);
     }
 }
 
