@@ -482,6 +482,39 @@ TEST_F(WavTest, AnAllocationThatFailsLeavesItEmpty)
     }
 }
 
+// The frames are stored in room reserved once, never grown: a vector grows by copying itself
+// into room twice as large, holding both copies meanwhile, which at the end is at least half as
+// much again as the track. Two minutes of silence at 48 kHz stereo load under a limit on address
+// space that leaves room for a quarter more than their frames, both as made and declaring a few
+// frames (so that they are counted first, then decoded into room for what they hold).
+TEST_F(WavTest, ALongTrackIsStoredInRoomReservedOnce)
+{
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a limit on address space does not work under AddressSanitizer";
+#endif
+    const size_t frames = 2 * 60 * 48000;
+    const long roomBytes = long(frames * 2 * sizeof(float)) * 5 / 4;
+    // The long block of the encoder at 48 kHz: what a declared end may trim.
+    const size_t lastBlock = 2048;
+    const std::string path = dir + "/long.ogg";
+    ASSERT_TRUE(writeSilentOgg(path, 2, 48000, frames));
+    const std::string bytes = readBytes(path);
+    for (const bool declaringFew : { false, true }) {
+        SCOPED_TRACE(declaringFew ? "declaring a few frames" : "as made");
+        std::string edited = bytes;
+        if (declaringFew)
+            setDeclaredLength(edited, 100);
+        writeBytes(path, edited);
+        const ChildLoad load = loadInChild(path, [&] {
+            const rlimit limit = { rlim_t(addressSpace() + roomBytes), rlim_t(addressSpace() + roomBytes) };
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        ASSERT_EQ(load.result, AUDIO_OK) << load.report;
+        EXPECT_LE(load.frames, frames);
+        EXPECT_GT(load.frames + lastBlock, frames);
+    }
+}
+
 // Streams joined one after another play as one track when they share a format; a chain whose
 // links differ in channels or rate would need converting, and does not load.
 TEST_F(WavTest, AChainPlaysAsOneTrackWhenItsLinksAgree)
