@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -110,20 +111,115 @@ bool beginsVorbis(const ogg_page& page)
         && std::memcmp(page.body, signature, sizeof signature) == 0;
 }
 
-// The length the file declares, in frames: where the Vorbis stream of each link of the chain
-// ends by its last page, summed over the links; 0 when no page says. The whole file is read, as
-// the decoder reads it, so that bytes after the last page cannot hide it. A damaged file may
-// declare anything: this only decides what is reserved, and turns away before decoding a file
-// that would be turned away after. Links already ended that declare more frames than the cap
-// holds samples are more than the cap whatever the channels, so the search stops there.
+// Where a Vorbis stream's first frame lies, found as the decoder finds it. A stream need not
+// start at 0 (one recorded from part way through starts wherever it was joined), and the
+// decoder plays from the position its first page of sound declares, less the frames that the
+// packets up to it complete. Those frames take each packet's block size, which only the
+// stream's headers tell, so the stream's pages are read as packets until then.
+class StreamStart final
+{
+public:
+    explicit StreamStart(long serial)
+        : serial(serial)
+    {
+        ogg_stream_init(&packets, int(serial));
+        vorbis_info_init(&info);
+        vorbis_comment_init(&comment);
+    }
+    ~StreamStart()
+    {
+        if (!found)
+            release();
+    }
+    StreamStart(const StreamStart&) = delete;
+    StreamStart& operator=(const StreamStart&) = delete;
+
+    // Given each page of the stream in turn.
+    void take(ogg_page& page)
+    {
+        if (found)
+            return;
+        const bool afterHeaders = headers == vorbisHeaders;
+        ogg_stream_pagein(&packets, &page);
+        ogg_packet packet;
+        for (int got; (got = ogg_stream_packetout(&packets, &packet)) != 0;) {
+            // A hole: the decoder goes on past it.
+            if (got < 0)
+                continue;
+            if (headers < vorbisHeaders) {
+                // Headers the decoder cannot read end its decoding there; what this stream
+                // declares then matters little, and is taken from 0.
+                if (vorbis_synthesis_headerin(&info, &comment, &packet) != 0)
+                    return settle(0);
+                ++headers;
+                continue;
+            }
+            const long block = vorbis_packet_blocksize(&info, &packet);
+            if (block < 0)
+                continue;
+            // A block completes the frames where its window overlaps the one before: a quarter
+            // of each.
+            if (lastBlock >= 0)
+                completed += (lastBlock + block) / 4;
+            lastBlock = block;
+        }
+        const ogg_int64_t position = ogg_page_granulepos(&page);
+        // A stream whose first page declares fewer frames than it completes has its start cut
+        // off: it plays from 0.
+        if (afterHeaders && position >= 0)
+            settle(std::max<ogg_int64_t>(position - completed, 0));
+    }
+
+    // 0 until found.
+    ogg_int64_t frame() const { return start; }
+
+    // The stream's serial number, which its pages carry.
+    const long serial;
+
+private:
+    static constexpr int vorbisHeaders = 3;
+
+    // Once the start is found, the packets and headers have done their work.
+    void settle(ogg_int64_t frame)
+    {
+        start = frame;
+        found = true;
+        release();
+    }
+    void release()
+    {
+        ogg_stream_clear(&packets);
+        vorbis_comment_clear(&comment);
+        vorbis_info_clear(&info);
+    }
+
+    ogg_stream_state packets;
+    vorbis_info info;
+    vorbis_comment comment;
+    bool found = false;
+    ogg_int64_t start = 0;
+    int headers = 0;
+    long lastBlock = -1;
+    ogg_int64_t completed = 0;
+};
+
+// The length the file declares, in frames: for each link of the chain, from where its Vorbis
+// stream starts to where its last page ends it, summed over the links; 0 when no page says. The
+// whole file is read, as the decoder reads it, so that bytes after the last page cannot hide
+// it; it is read only once the decoder has taken the file's first pages, so junk is turned away
+// before a read of the whole of it. A damaged file may declare anything: this only decides
+// what is reserved, and turns away before decoding a file that would be turned away after.
+// Links already ended that declare more frames than the cap holds samples are more than the cap
+// whatever the channels, so the search stops there.
 ogg_int64_t declaredFrames(int fd)
 {
     // The lengths of the links before the current one, summed.
     ogg_int64_t earlier = 0;
-    // Where the current link's Vorbis stream ends so far, and which stream that is.
-    ogg_int64_t current = 0;
-    bool inVorbis = false;
-    long vorbisSerial = 0;
+    // The current link's Vorbis stream, and where it ends so far.
+    std::optional<StreamStart> vorbis;
+    ogg_int64_t end = 0;
+    auto current
+        = [&] { return vorbis ? std::clamp<ogg_int64_t>(end - vorbis->frame(), 0, maxTrackSamples + 1) : 0; };
     // As the decoder takes a chain: a page that begins a stream other than the link's own,
     // after pages that begin none, begins the next link.
     bool pastHeaders = false;
@@ -149,23 +245,23 @@ ogg_int64_t declaredFrames(int fd)
             const long serial = ogg_page_serialno(&page);
             if (!ogg_page_bos(&page)) {
                 pastHeaders = true;
-            } else if (pastHeaders && !(inVorbis && serial == vorbisSerial)) {
-                earlier += current;
-                current = 0;
-                inVorbis = false;
+            } else if (pastHeaders && !(vorbis && serial == vorbis->serial)) {
+                earlier += current();
+                vorbis.reset();
+                end = 0;
                 pastHeaders = false;
             }
-            if (!inVorbis && ogg_page_bos(&page) && beginsVorbis(page)) {
-                inVorbis = true;
-                vorbisSerial = serial;
-            }
-            const ogg_int64_t end = ogg_page_granulepos(&page);
-            if (inVorbis && serial == vorbisSerial && end >= 0)
-                current = std::min(end, maxTrackSamples + 1);
+            if (!vorbis && ogg_page_bos(&page) && beginsVorbis(page))
+                vorbis.emplace(serial);
+            if (!vorbis || serial != vorbis->serial)
+                continue;
+            vorbis->take(page);
+            if (ogg_page_granulepos(&page) >= 0)
+                end = ogg_page_granulepos(&page);
         }
     }
     ogg_sync_clear(&sync);
-    return earlier + current;
+    return earlier + current();
 }
 
 // A fresh process meets every 4 KB page of the sample on its first write, and on a virtual
@@ -258,8 +354,11 @@ ogg_int64_t decodeStream(OggVorbis_File& vorbis, int channels, long rate, std::v
 // room reserved for the length the file declares. A file that holds more than it declares, or
 // declares nothing, is decoded once to count its frames and once more into room for exactly
 // those: twice the decoding of a damaged file, rather than twice its memory.
-std::shared_ptr<SampleData> decode(Descriptor& file, ogg_int64_t declared)
+std::shared_ptr<SampleData> decode(Descriptor& file)
 {
+    // Only a file that the decoder takes is read whole for its length. The decoder looks for
+    // each of its first pages within 64 KB of the one before, so junk is turned away here,
+    // having been read no further than that.
     Decoder decoder;
     if (!decoder.start(file))
         return nullptr;
@@ -268,6 +367,7 @@ std::shared_ptr<SampleData> decode(Descriptor& file, ogg_int64_t declared)
         return nullptr;
     const int channels = first->channels;
     const long rate = first->rate;
+    const ogg_int64_t declared = declaredFrames(file.fd);
     if (declared > maxTrackSamples / channels)
         return nullptr;
 
@@ -309,7 +409,7 @@ int Wav::load(const char* path)
     std::shared_ptr<SampleData> decoded;
     // Memory that cannot be had leaves the game silent, like a file that does not decode.
     try {
-        decoded = decode(file, declaredFrames(file.fd));
+        decoded = decode(file);
     } catch (const std::bad_alloc&) {
         decoded = nullptr;
     }

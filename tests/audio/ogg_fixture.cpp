@@ -1,19 +1,43 @@
 #include "tests/audio/ogg_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
 #include <vorbis/vorbisenc.h>
+// Only ov_open_callbacks is used: the header's own stdio callbacks would be unused statics.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 #include "audio/mixer.h"
 
 // Fields of an Ogg page header, by their place in it.
 constexpr size_t granuleInPageHeader = 6;
 constexpr size_t sequenceInPageHeader = 18;
+// The pages the encoder puts the headers on: the identification header alone, then the rest.
+constexpr size_t headerPages = 2;
+
+namespace {
+
+uint64_t littleEndianAt(const std::string& bytes, size_t at, size_t size)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; ++i)
+        value |= uint64_t(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+std::string pageBytes(const std::string& bytes, const OggPage& page)
+{
+    return bytes.substr(page.offset, page.end() - page.offset);
+}
+
+}  // namespace
 
 std::vector<float> toneFrames(unsigned channels, unsigned sampleRate, size_t frames, float amplitude)
 {
@@ -131,10 +155,7 @@ bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleR
     bytes = readBytes(path);
     pages = oggPages(bytes);
     auto field = [&](const OggPage& page, size_t at, size_t size) {
-        uint64_t value = 0;
-        for (size_t i = 0; i < size; ++i)
-            value |= uint64_t(static_cast<unsigned char>(bytes[page.offset + at + i])) << (8 * i);
-        return value;
+        return littleEndianAt(bytes, page.offset + at, size);
     };
     auto granule = [&](const OggPage& page) { return field(page, granuleInPageHeader, 8); };
     if (pages.size() <= copied + 1 || granule(pages[copied]) - granule(pages[copied - 1]) != pageFrames)
@@ -146,7 +167,7 @@ bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleR
     auto append = [&](const OggPage& page, size_t pagesBefore) {
         OggPage moved = page;
         moved.offset = out.size();
-        out += bytes.substr(page.offset, page.end() - page.offset);
+        out += pageBytes(bytes, page);
         // A page on which no packet ends has no position to move.
         if (granule(page) != ~uint64_t(0))
             putLittleEndian(
@@ -161,6 +182,92 @@ bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleR
         append(pages[i], copies);
     writeBytes(path, out);
     return true;
+}
+
+std::vector<std::string> otherStreamPages(int serial, const std::vector<int64_t>& granules)
+{
+    static unsigned char text[] = "not sound";
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, serial);
+    std::vector<std::string> pages;
+    for (size_t i = 0; i < granules.size(); ++i) {
+        ogg_packet packet {};
+        packet.packet = text;
+        packet.bytes = long(std::strlen(reinterpret_cast<char*>(text)));
+        packet.b_o_s = i == 0;
+        packet.e_o_s = i + 1 == granules.size();
+        packet.granulepos = granules[i];
+        packet.packetno = ogg_int64_t(i);
+        ogg_stream_packetin(&stream, &packet);
+        ogg_page page;
+        while (ogg_stream_flush(&stream, &page))
+            pages.push_back(std::string(reinterpret_cast<char*>(page.header), size_t(page.header_len))
+                + std::string(reinterpret_cast<char*>(page.body), size_t(page.body_len)));
+    }
+    ogg_stream_clear(&stream);
+    return pages;
+}
+
+std::string multiplexed(const std::string& vorbis, const std::vector<std::string>& other, bool otherFirst)
+{
+    const std::vector<OggPage> pages = oggPages(vorbis);
+    std::string out;
+    size_t next = 1;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i == 0 && otherFirst && !other.empty())
+            out += other[0];
+        out += pageBytes(vorbis, pages[i]);
+        if (i == 0 && !otherFirst && !other.empty())
+            out += other[0];
+        if (i >= headerPages && next < other.size())
+            out += other[next++];
+    }
+    for (; next < other.size(); ++next)
+        out += other[next];
+    return out;
+}
+
+void startLater(std::string& bytes, uint64_t frames)
+{
+    const std::vector<OggPage> pages = oggPages(bytes);
+    for (size_t i = headerPages; i < pages.size(); ++i) {
+        const uint64_t granule = littleEndianAt(bytes, pages[i].offset + granuleInPageHeader, 8);
+        if (granule == ~uint64_t(0))
+            continue;
+        putLittleEndian(bytes, pages[i].offset + granuleInPageHeader, granule + frames, 8);
+        resealPage(bytes, pages[i]);
+    }
+}
+
+size_t framesTheDecoderGives(const std::string& bytes)
+{
+    struct Source {
+        const std::string& bytes;
+        size_t at;
+    } source { bytes, 0 };
+    auto read = [](void* buffer, size_t size, size_t count, void* from) -> size_t {
+        Source& source = *static_cast<Source*>(from);
+        const size_t taken = std::min(size * count, source.bytes.size() - source.at);
+        std::memcpy(buffer, source.bytes.data() + source.at, taken);
+        source.at += taken;
+        return taken / size;
+    };
+    const ov_callbacks straightThrough = { read, nullptr, nullptr, nullptr };
+    OggVorbis_File vorbis;
+    if (ov_open_callbacks(&source, &vorbis, nullptr, 0, straightThrough) != 0)
+        return 0;
+    size_t frames = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        const long got = ov_read_float(&vorbis, &pcm, 4096, nullptr);
+        if (got == OV_HOLE)
+            continue;
+        if (got <= 0)
+            break;
+        frames += size_t(got);
+    }
+    ov_clear(&vorbis);
+    return frames;
 }
 
 std::string makeTempDir()

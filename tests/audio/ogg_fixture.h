@@ -24,6 +24,24 @@ bool writeOgg(const std::string& path, const std::vector<float>& frames, unsigne
 // cannot be made.
 bool writeSilentOgg(const std::string& path, unsigned channels, unsigned sampleRate, size_t frames);
 
+// The pages of a logical stream that is not sound, such as one of text multiplexed with the
+// sound: a packet to a page, the first page beginning the stream and the last ending it, each
+// at the given granule position.
+std::vector<std::string> otherStreamPages(int serial, const std::vector<int64_t>& granules);
+
+// A Vorbis file with another stream multiplexed into it: the other stream's first page just
+// before the Vorbis stream's first (`otherFirst`) or just after it, then each of its later
+// pages after one of the Vorbis stream's pages of sound in turn, and the rest at the end.
+std::string multiplexed(const std::string& vorbis, const std::vector<std::string>& other, bool otherFirst);
+
+// Moves the granule position of every page of sound of a one-stream file (every page after
+// the two of headers, save those on which no packet ends) on by `frames`, as in a stream
+// recorded from part way through.
+void startLater(std::string& bytes, uint64_t frames);
+
+// The frames libvorbisfile decodes from the bytes read straight through, as a stream.
+size_t framesTheDecoderGives(const std::string& bytes);
+
 // A fresh empty folder below the system's temporary folder.
 std::string makeTempDir();
 

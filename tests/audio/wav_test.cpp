@@ -199,8 +199,9 @@ TEST_F(WavTest, ATruncatedFileKeepsWhatDecodes)
 }
 
 // Header fields of the fixtures below, by their place in the first pages: the identification
-// header alone on the first page, the comment header opening the second, and the length of
-// the stream in the granule position of the last page.
+// header alone on the first page, the comment header opening the second, and where the stream
+// ends in the granule position of the last page (where it starts is told by the first page of
+// sound, when that is not the last).
 constexpr size_t rateInIdentification = 12;
 constexpr size_t vendorLengthInComment = 7;
 constexpr size_t granuleInPageHeader = 6;
@@ -239,21 +240,26 @@ std::string bytesThatAreNoPage()
 
 // What a file can make the game hold is capped in samples, whatever its rate. A short fixture
 // declaring a length in its last page shows how the declaration is taken: over the cap the file
-// loads empty before a frame is decoded (decoded, the fixture is half a second), wherever the
+// loads empty before a frame is decoded (decoded, the fixture is eight seconds), wherever the
 // last page lies; within it, the declaration decides only what is reserved, and the frames
-// decoded are what loads (the end a stream declares trims its last block, or does not).
+// decoded are what loads (the end a stream declares trims its last block, or does not), in room
+// that the loaded frames use at least half of: what they leave of a larger declaration is given
+// back. The fixture's first page of sound is not its last, so the stream starts at 0 whatever
+// the last page declares.
 TEST_F(WavTest, WhatAFileDeclaresIsCappedInSamples)
 {
-    const size_t frames = 4800;
+    const size_t frames = 64000;
     // The long block of the encoder at 8 kHz.
     const double lastBlock = 512;
     const std::string path = dir + "/tone.ogg";
     ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, frames, 0.5f), 2, 8000));
     const std::string stereo = readBytes(path);
-    ASSERT_EQ(oggPages(stereo).size(), 3u);
     ASSERT_EQ(stereo.substr(oggPages(stereo)[1].body(), 7), "\x03vorbis");
     ASSERT_TRUE(writeOgg(path, toneFrames(1, 8000, frames, 0.5f), 1, 8000));
     const std::string mono = readBytes(path);
+    // The two pages of headers, then more than one page of sound.
+    ASSERT_GE(oggPages(stereo).size(), 4u);
+    ASSERT_GE(oggPages(mono).size(), 4u);
 
     auto declaring
         = [](uint64_t length) { return [length](std::string& b) { setDeclaredLength(b, length); }; };
@@ -285,7 +291,7 @@ TEST_F(WavTest, WhatAFileDeclaresIsCappedInSamples)
         { "mono declaring a frame more", mono, declaring(capSamples + 1), false },
         { "the highest rate", stereo, rate(192000), true },
         { "a higher rate", stereo, rate(192001), false },
-        // Eighty minutes long, but the frames are few.
+        // Eighteen hours long, but the frames are few.
         { "a frame a second", stereo, rate(1), true },
         // Taken at its word, this vendor string would be an allocation of 2 GB.
         { "a comment header asking for 2 GB", stereo, [](std::string& b) { setVendorLength(b, 0x7ffffff0); },
@@ -302,6 +308,7 @@ TEST_F(WavTest, WhatAFileDeclaresIsCappedInSamples)
         EXPECT_EQ(wav.empty(), !c.loads);
         if (c.loads && !wav.empty()) {
             EXPECT_NEAR(double(wav.data()->frameCount()), double(frames), lastBlock);
+            EXPECT_LT(wav.data()->frames.capacity(), 2 * wav.data()->frames.size());
         }
     }
 
@@ -328,6 +335,19 @@ long addressSpace()
     long size = 0;
     in >> size;
     return size * sysconf(_SC_PAGESIZE);
+}
+
+// The bytes this thread has read, by read or pread, so far; -1 when the kernel does not keep
+// count.
+long long bytesReadSoFar()
+{
+    std::ifstream in("/proc/thread-self/io");
+    std::string field;
+    long long value = 0;
+    while (in >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return -1;
 }
 
 // What a load in a child process of its own gave: its result, the frames it loaded, and how far
@@ -420,9 +440,10 @@ TEST_F(WavTest, LongFilesLoadWithinTheCapsMemory)
 }
 
 // An allocation that fails leaves the sample empty and the game going. The loads run under a
-// limit on address space that leaves room for decoding but not for the largest track: a second
-// of silence at 192 kHz, 4 KB, declaring ten minutes (which once asked for 0.9 GB, and ended the
-// game), the same declaring the whole cap, and declaring its own length, which loads.
+// limit on address space that leaves room for decoding but not for the largest track: two
+// seconds of silence at 192 kHz, 5 KB, declaring ten minutes (which once asked for 0.9 GB, and
+// ended the game), the same declaring the whole cap, and declaring its own length, which loads.
+// It has two pages of sound, so that the last does not also tell where the stream starts.
 TEST_F(WavTest, AnAllocationThatFailsLeavesItEmpty)
 {
 #if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
@@ -431,10 +452,11 @@ TEST_F(WavTest, AnAllocationThatFailsLeavesItEmpty)
     GTEST_SKIP() << "a limit on address space does not work under AddressSanitizer";
 #endif
     constexpr long roomBytes = 128L * 1024 * 1024;
-    const size_t frames = 192000;
-    const std::string path = dir + "/second.ogg";
+    const size_t frames = 400000;
+    const std::string path = dir + "/seconds.ogg";
     ASSERT_TRUE(writeSilentOgg(path, 2, 192000, frames));
     const std::string bytes = readBytes(path);
+    ASSERT_EQ(oggPages(bytes).size(), 4u);
 
     struct Case {
         const char* name;
@@ -457,6 +479,39 @@ TEST_F(WavTest, AnAllocationThatFailsLeavesItEmpty)
         });
         ASSERT_EQ(load.result, c.frames ? AUDIO_OK : AUDIO_FILE_LOAD_FAILED) << load.report;
         EXPECT_EQ(load.frames, c.frames);
+    }
+}
+
+// The frames are stored in room reserved once, never grown: a vector grows by copying itself
+// into room twice as large, holding both copies meanwhile, which at the end is at least half as
+// much again as the track. Two minutes of silence at 48 kHz stereo load under a limit on address
+// space that leaves room for a quarter more than their frames, both as made and declaring a few
+// frames (so that they are counted first, then decoded into room for what they hold).
+TEST_F(WavTest, ALongTrackIsStoredInRoomReservedOnce)
+{
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "a limit on address space does not work under AddressSanitizer";
+#endif
+    const size_t frames = 2 * 60 * 48000;
+    const long roomBytes = long(frames * 2 * sizeof(float)) * 5 / 4;
+    // The long block of the encoder at 48 kHz: what a declared end may trim.
+    const size_t lastBlock = 2048;
+    const std::string path = dir + "/long.ogg";
+    ASSERT_TRUE(writeSilentOgg(path, 2, 48000, frames));
+    const std::string bytes = readBytes(path);
+    for (const bool declaringFew : { false, true }) {
+        SCOPED_TRACE(declaringFew ? "declaring a few frames" : "as made");
+        std::string edited = bytes;
+        if (declaringFew)
+            setDeclaredLength(edited, 100);
+        writeBytes(path, edited);
+        const ChildLoad load = loadInChild(path, [&] {
+            const rlimit limit = { rlim_t(addressSpace() + roomBytes), rlim_t(addressSpace() + roomBytes) };
+            setrlimit(RLIMIT_AS, &limit);
+        });
+        ASSERT_EQ(load.result, AUDIO_OK) << load.report;
+        EXPECT_LE(load.frames, frames);
+        EXPECT_GT(load.frames + lastBlock, frames);
     }
 }
 
@@ -488,6 +543,116 @@ TEST_F(WavTest, AChainPlaysAsOneTrackWhenItsLinksAgree)
         writeBytes(chain, readBytes(first) + readBytes(second));
         EXPECT_EQ(wav.load(chain.c_str()), AUDIO_FILE_LOAD_FAILED);
         EXPECT_TRUE(wav.empty());
+    }
+}
+
+// Valid files of more than one stream each load exactly their frames: chains (with a link of
+// no sound, or two links that share a serial number), a stream multiplexed with one that is not
+// sound and whose positions lie far beyond the cap (begun before the sound, after it, or in the
+// second link), a stream whose last page gives no position, and streams joined part way, whose
+// positions start at 30,000,000. How often each is decoded shows in what the load reads: the
+// whole file once to find the length it declares, then again for each decode, which is once
+// when the file declares what it holds and twice when it holds more.
+TEST_F(WavTest, ValidFilesOfSeveralStreamsLoadExactlyTheirFrames)
+{
+    if (bytesReadSoFar() < 0)
+        GTEST_SKIP() << "the kernel does not count what a thread reads";
+    const std::string path = dir + "/file.ogg";
+    auto tone = [&](size_t frames, int serial) {
+        writeOgg(path, toneFrames(2, 8000, frames, 0.4f), 2, 8000, serial);
+        return readBytes(path);
+    };
+    const std::string first = tone(4000, 1);
+    const std::string second = tone(3000, 2);
+    const std::string third = tone(2000, 3);
+    const std::string silent = tone(0, 4);
+    const std::string secondAsFirst = tone(3000, 1);
+    // Three seconds on two pages of sound, so that the last page alone does not tell where the
+    // stream starts.
+    const size_t joinedFrames = 24000;
+    std::string joined = tone(joinedFrames, 5);
+    ASSERT_GE(oggPages(joined).size(), 4u);
+    std::string unended = joined;
+    setDeclaredLength(unended, ~uint64_t(0));
+    ASSERT_GT(framesTheDecoderGives(unended), joinedFrames);
+    startLater(joined, 30000000);
+    const std::vector<std::string> text
+        = otherStreamPages(9, { int64_t(1) << 40, int64_t(1) << 41, int64_t(1) << 42 });
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t frames;
+        int decodes;
+    };
+    const Case cases[] = {
+        { "a chain of three links", first + second + third, 9000, 1 },
+        { "a link of no sound between two", first + silent + third, 6000, 1 },
+        // The decoder takes the second link for the first going on, and plays the overlap of
+        // their blocks as well; the last page declares only where the second ends.
+        { "two links sharing a serial number", first + secondAsFirst,
+            framesTheDecoderGives(first + secondAsFirst), 2 },
+        { "another stream begun before the sound", multiplexed(first, text, true), 4000, 1 },
+        { "another stream begun after the sound", multiplexed(first, text, false), 4000, 1 },
+        { "a second link that begins with another stream", first + multiplexed(second, text, true), 7000, 1 },
+        // Its last block then plays whole.
+        { "no position on the last page", unended, framesTheDecoderGives(unended), 2 },
+        { "positions from 30,000,000", joined, joinedFrames, 1 },
+        { "a second link with positions from 30,000,000", first + joined, 4000 + joinedFrames, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.bytes);
+        Wav wav;
+        const long long before = bytesReadSoFar();
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_OK);
+        if (wav.empty())
+            continue;
+        const double wholeReads = double(bytesReadSoFar() - before) / double(c.bytes.size());
+        EXPECT_EQ(wav.data()->frameCount(), c.frames);
+        EXPECT_EQ(std::lround(wholeReads), 1 + c.decodes) << wholeReads << " reads of the whole file";
+    }
+}
+
+// A file that does not load is turned away having read little of it, however long: a gigabyte
+// that is no Ogg (zeros, or junk in which no page begins), and one whose first link declares
+// more frames than the cap holds samples before a second link begins. The files are sparse, so
+// that they are made in a moment.
+TEST_F(WavTest, AFileTurnedAwayIsNotReadWhole)
+{
+    if (bytesReadSoFar() < 0)
+        GTEST_SKIP() << "the kernel does not count what a thread reads";
+    constexpr off_t fileBytes = off_t(1) << 30;
+    constexpr long long readBound = 1 << 20;
+    const std::string path = dir + "/large.ogg";
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, 24000, 0.4f), 2, 8000, 1));
+    std::string overCap = readBytes(path);
+    // Two pages of sound, so that the stream starts at 0 whatever its last page declares.
+    ASSERT_GE(oggPages(overCap).size(), 4u);
+    setDeclaredLength(overCap, capSamples + 1);
+    ASSERT_TRUE(writeOgg(path, toneFrames(2, 8000, 4000, 0.4f), 2, 8000, 2));
+    overCap += readBytes(path);
+    const std::string junk = bytesThatAreNoPage();
+    ASSERT_EQ(junk.find("OggS"), std::string::npos);
+
+    struct Case {
+        const char* name;
+        const std::string& start;
+    };
+    const std::string nothing;
+    const Case cases[] = {
+        { "zeros", nothing },
+        { "junk", junk },
+        { "a link declaring more than the cap, then another", overCap },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(path, c.start);
+        ASSERT_EQ(truncate(path.c_str(), fileBytes), 0);
+        Wav wav;
+        const long long before = bytesReadSoFar();
+        EXPECT_EQ(wav.load(path.c_str()), AUDIO_FILE_LOAD_FAILED);
+        EXPECT_LT(bytesReadSoFar() - before, readBound);
     }
 }
 
