@@ -21,8 +21,10 @@
 // a load that blocks fails within a time limit instead of hanging the run, and so that a load
 // can run as a user who, unlike root, is refused files by their mode.
 
-// Long enough for the sanitizer build on a loaded machine; a data load takes milliseconds.
-constexpr unsigned childTimeLimit = 20;
+// Long enough for the sanitizer build's longest load, ten minutes of music decoded in a few
+// seconds, on a machine busy enough to give it a tenth of a processor; a map loads in
+// milliseconds.
+constexpr unsigned childTimeLimit = 60;
 
 // The unprivileged user the tests run loaders as ("nobody" on Debian).
 constexpr uid_t nobodyId = 65534;

@@ -147,6 +147,54 @@ TEST_F(WavTest, NothingButARegularFileIsOpened)
     EXPECT_EQ(wav.data()->frameCount(), 3000u);
 }
 
+// In the build's data tree, which the tests run in.
+const char* const shippedTrack = "data/audio/Tolvenar_-_10_-_Ghost_Light.ogg";
+
+// The load's result and the frames it holds, as a child reports them.
+std::string loaded(const std::string& path)
+{
+    Wav wav;
+    const int result = wav.load(path.c_str());
+    return std::to_string(result) + " " + std::to_string(wav.empty() ? 0 : wav.data()->frameCount());
+}
+
+// Where /proc is not mounted (a chroot that lacks it, a PID namespace whose /proc was never
+// mounted), the track is opened by its name, and still nothing but a regular file is.
+TEST_F(WavTest, TheShippedTrackLoadsWithoutProc)
+{
+    const std::string report = reportWithoutProc([] { return loaded(shippedTrack); });
+    if (report == noPrivateMounts)
+        GTEST_SKIP() << "no mount namespace of the test's own on this machine";
+    EXPECT_EQ(report, std::to_string(AUDIO_OK) + " 1814400");
+}
+
+TEST_F(WavTest, WithoutProcNothingButARegularFileIsOpened)
+{
+    const std::string fifo = dir + "/fifo.ogg", fifoLink = dir + "/fifo link.ogg";
+    const std::string folder = dir + "/folder.ogg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+    std::filesystem::create_directory(folder);
+    BlockedWriter writer(fifo);
+    ASSERT_TRUE(writer.waitsInOpen());
+
+    const std::string missing = std::to_string(AUDIO_FILE_NOT_FOUND) + " 0\n";
+    const std::string unreadable[] = {fifo, fifoLink, folder, "/dev/zero", "/dev/null", "/dev/tty"};
+    const std::string report = reportWithoutProc([&] {
+        std::string report;
+        for (const std::string& path : unreadable) {
+            const std::string result = loaded(path) + "\n";
+            if (result != missing)
+                report += path + ": " + result;
+        }
+        return report;
+    });
+    if (report == noPrivateMounts)
+        GTEST_SKIP() << "no mount namespace of the test's own on this machine";
+    EXPECT_EQ(report, "");
+    EXPECT_FALSE(writer.wasWoken()) << "the load opened the FIFO";
+}
+
 // The file is opened as the user the game runs as, whom its mode may refuse (unlike root, whom
 // the tests run as): a file that user may not read reads as missing, one they may read loads.
 TEST_F(WavTest, AFileTheUserMayNotReadReadsAsMissing)

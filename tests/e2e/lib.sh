@@ -148,5 +148,7 @@ wait_shot() {
 # Whether pixel ($2, $3) of image $1 is exactly the colour $4 ("r,g,b").
 pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "$4" ]; }
 
-# Whether the title menu shows in screenshot $1: its bright title and items in the middle.
-menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
+# Whether the title menu shows in screenshot $1, its white title in the middle at full
+# brightness: the fade into it is over, and it takes keys (while a fade lasts, no state does,
+# and a key let go then is lost).
+menu_shows() { [ "$(region_max "$1" 340 128 600 64)" -ge 250 ]; }

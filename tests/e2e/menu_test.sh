@@ -8,12 +8,11 @@ wait_window
 
 # Window pixels are two per view unit. The title's line starts at y 64, the items end at the
 # centre line x 320 from y 160 and 192, and the cursor stands at x 344, 171 + 32 per item.
-title_shows() { [ "$(region_max "$1" 340 128 600 64)" -gt 100 ]; }
 cursor_at() {  # image, item
   local y=$((342 + 64 * $2)) other=$((342 + 64 * (1 - $2)))
   [ "$(region_max "$1" 688 "$y" 64 24)" -gt 100 ] && [ "$(region_max "$1" 688 "$other" 64 24)" = 0 ]
 }
-menu_settled() { title_shows "$1" && cursor_at "$1" 0; }
+menu_settled() { menu_shows "$1" && cursor_at "$1" 0; }
 
 wait_shot 5 "$WORK/menu.png" menu_settled || fail "no menu with the cursor beside New"
 [ "$(region_max "$WORK/menu.png" 440 320 200 40)" -gt 100 ] || fail "no New item"

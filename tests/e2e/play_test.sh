@@ -27,12 +27,15 @@ wait_shot 5 "$WORK/main.png" in_main || fail "New did not show house/main with t
   fail "marker at $(colour_span "$WORK/main.png" 200 0,0,255)"
 
 xdotool keydown Right
-sleep 0.8
-shot "$WORK/walking.png"
-# The camera follows: the player stays centred while the marker moves left.
+# The camera follows: the player stays centred while the marker moves left. However slowly a
+# busy machine draws, a picture soon shows it.
+walked_on() {
+  local marker
+  read -r marker _ <<<"$(colour_span "$1" 200 0,0,255)"
+  [ -n "$marker" ] && [ "$marker" -lt 1040 ]
+}
+wait_shot 5 "$WORK/walking.png" walked_on || fail "the world did not move: marker at $(colour_span "$WORK/walking.png" 200 0,0,255)"
 [ "$(colour_span "$WORK/walking.png" 450 "$PLAYER_RED")" = "592 687" ] || fail "the player left the centre"
-read -r marker _ <<<"$(colour_span "$WORK/walking.png" 200 0,0,255)"
-[ -n "$marker" ] && [ "$marker" -lt 1040 ] || fail "the world did not move: marker at ${marker:-none}"
 
 in_other() { showing "$1" 153,51,51; }
 wait_shot 10 "$WORK/other.png" in_other
