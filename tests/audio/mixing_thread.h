@@ -13,15 +13,24 @@
 // mixing thread, while a test plays (neither ALSA's file plugin nor the tests' devices start
 // threads of their own).
 
+// Their folders in /proc.
+inline std::vector<std::filesystem::path> mixingThreads()
+{
+    const std::string mainThread = std::to_string(getpid());
+    std::vector<std::filesystem::path> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() != mainThread)
+            threads.push_back(task.path());
+    }
+    return threads;
+}
+
 // CPU time, in seconds, that they have used so far.
 inline double mixingThreadCpuSeconds()
 {
-    const std::string mainThread = std::to_string(getpid());
     double ticks = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == mainThread)
-            continue;
-        std::ifstream in(task.path() / "stat");
+    for (const auto& thread : mixingThreads()) {
+        std::ifstream in(thread / "stat");
         const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // The command name is in parentheses and may hold anything; after it come the fields
         // from the third on, of which utime and stime are the 14th and 15th.
@@ -38,13 +47,10 @@ inline double mixingThreadCpuSeconds()
 // how late they were for want of a processor. Negative when the kernel does not say.
 inline double mixingThreadRunDelaySeconds()
 {
-    const std::string mainThread = std::to_string(getpid());
     double nanoseconds = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        if (task.path().filename() == mainThread)
-            continue;
-        // Time on the CPU, time waiting for it, and the times it ran, in that order.
-        std::ifstream in(task.path() / "schedstat");
+    for (const auto& thread : mixingThreads()) {
+        // Time on the CPU, then time waiting for it.
+        std::ifstream in(thread / "schedstat");
         double onCpu = 0;
         double waiting = 0;
         if (!(in >> onCpu >> waiting))

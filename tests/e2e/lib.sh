@@ -86,8 +86,9 @@ hold_key() {
   xdotool keyup "$1"
 }
 
-# A screenshot of the game's window into $1 (PNG).
-shot() { import -window "$WINDOW" "$1"; }
+# A screenshot of the game's window into $1 (PNG); false, with no file there, when the window
+# cannot be read (as right after it appears), so that no earlier picture is taken for it.
+shot() { rm -f "$1"; import -window "$WINDOW" "$1"; }
 
 # The colour of pixel ($2, $3) of image $1, as "r,g,b" in 0..255.
 pixel() {
@@ -137,8 +138,7 @@ wait_shot() {
   local limit=$1 file=$2 i
   shift 2
   for ((i = 0; i < limit * 10; i++)); do
-    shot "$file"
-    "$@" "$file" && return 0
+    shot "$file" && "$@" "$file" && return 0
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for: $*"
     sleep 0.1
   done
