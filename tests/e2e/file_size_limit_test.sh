@@ -7,14 +7,10 @@ source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/maps.sh"
 prepare_tree
 put_test_art
-rm -f "$WORK/data/maps/house/main.txt"
-mkdir -p "$WORK/data/maps/house"
+remove_main_map
 folder="$WORK/data/maps/house"
 names() { LC_ALL=C ls -A "$folder"; }
 before=$(names)
-
-# As in the missing map test: black, and the player at x -48 falling with the camera.
-in_default() { pixel_is "$1" 20 20 0,0,0 && [ "$(colour_span "$1" 450 "$PLAYER_RED")" = "496 591" ]; }
 
 # From the menu into the default map, then closed: the game must have lived through it all.
 enter_default() {
@@ -40,8 +36,7 @@ done
 case="no limit"
 GAME_PREFIX=()
 enter_default
-expected=$'tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n'
-[ "$(cat "$folder/main.txt"; echo x)" = "${expected}x" ] ||
+[ "$(cat "$folder/main.txt"; echo x)" = "${DEFAULT_MAP_TEXT}x" ] ||
   fail "$case: default map file: $(od -c "$folder/main.txt" | head)"
 [ "$(names)" = "$(printf '%s\n' $before main.txt | LC_ALL=C sort)" ] ||
   fail "$case: in the map's folder: $(names)"

@@ -28,3 +28,15 @@ floor_lines() {
 put_map() {
   put_file "data/maps/$1.txt" "tileset:e2e\\n$2$(floor_lines -480 1440)"
 }
+
+# A tree whose "house/main" has no file: New then writes the default map in its place, which
+# holds DEFAULT_MAP_TEXT and plays black and empty.
+remove_main_map() {
+  rm -f "$WORK/data/maps/house/main.txt"
+  mkdir -p "$WORK/data/maps/house"
+}
+DEFAULT_MAP_TEXT=$'tileset:forest\nbackcolour:0.000000:0.000000:0.000000\n'
+
+# Whether screenshot $1 shows the default map: no tiles, so the view centres on x 24 and the
+# player at x -48 covers columns 496 to 591; with no ground it falls, and the camera with it.
+in_default() { pixel_is "$1" 20 20 0,0,0 && [ "$(colour_span "$1" 450 "$PLAYER_RED")" = "496 591" ]; }
